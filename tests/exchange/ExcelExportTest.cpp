@@ -33,6 +33,34 @@ protected:
         SetOleCallLog(nullptr);
         return ok;
     }
+    // A grid of typed values, column and cell formats, a merge and a hint.
+    void TypesAndFormats() {
+        Shape(5, 4);
+        Grid->SetFixedRows(1);
+        Grid->GetCells(0, 0)->SetText("Title");
+        Grid->GetCells(0, 1)->SetValue(Variant(42.5));
+        Grid->GetCells(1, 1)->SetValue(Variant(TDateTime(45000)));
+        Grid->GetCells(2, 1)->SetValue(Variant(Currency(7)));
+        Grid->GetCells(3, 1)->SetValue(Variant(true));
+        Grid->GetCells(4, 1)->SetText("text");
+        Grid->GetCells(4, 1)->SetHint("a\r\nhint");
+        TCarrelonCol* col = Grid->GetCols(1);
+        col->SetWidth(128);
+        col->SetColor(clYellow);
+        col->GetFont()->SetName("Liberation Serif");
+        col->GetFont()->SetSize(14);
+        col->GetFont()->SetStyle({fsBold});
+        TCarrelonCell* own = Grid->GetCells(2, 2);
+        own->SetText("own");
+        own->SetColor(clAqua);
+        own->SetTextAlignment(taCenter);
+        own->GetFont()->SetColor(clRed);
+        own->GetFont()->SetStyle({fsItalic});
+        own->GetOuterBorder()->SetWidth(2);
+        own->GetOuterBorder()->SetColor(clBtnShadow);  // a system colour
+        MakeMergedCell(Grid, 0, 2, 1, 3)->SetText("merged");
+        Grid->GetCells(0, 2)->SetTextAlignment(taRightJustify);
+    }
     // Runs Script over the workbook at Path with openpyxl ("ws" is its active sheet).
     std::string Xlsx(const std::string& Script, const std::string& Path) {
         std::string out;
@@ -40,11 +68,9 @@ protected:
             "import sys, openpyxl\nwb = openpyxl.load_workbook(sys.argv[1])\nws = wb.active\n" +
                 Script,
             {Path}, out, {"openpyxl"});
-        if (rc == -1) Skipped = true;
-        EXPECT_TRUE(rc == 0 || rc == -1) << out;
+        EXPECT_EQ(rc, 0) << out;
         return out;
     }
-    bool Skipped = false;
 };
 
 TEST_F(ExcelExport, GridLinesOfTheFixedAndScrollingPartsBecomeBorders) {
@@ -75,6 +101,7 @@ TEST_F(ExcelExport, GridLinesOfTheFixedAndScrollingPartsBecomeBorders) {
 }
 
 TEST_F(ExcelExport, ColumnLineWidthsBecomeWeights) {
+    CARRELON_NEED_READER(TReader::Openpyxl);
     Shape(4, 2);
     const int widths[] = {0, 1, 2, 3};
     for (int i = 0; i < 4; ++i)
@@ -88,11 +115,11 @@ for c in 'ABCD':
     print(c, ws[c + '2'].border.right.style)
 )",
                                  File("weights.xlsx"));
-    if (Skipped) GTEST_SKIP() << "python3-openpyxl is not installed";
     EXPECT_EQ(out, "A None\nB thin\nC medium\nD thick\n");
 }
 
 TEST_F(ExcelExport, TextsKeepTheirFirstCharacterAndFormulasTheirMeaning) {
+    CARRELON_NEED_READER(TReader::Openpyxl);
     TLocaleScope locale;
     DecimalSeparator = ',';
     ListSeparator = ';';
@@ -124,39 +151,14 @@ for ref in ('A1', 'B1', 'C1', 'B2', 'C2', 'A3'):
     print(ref, repr(c.value), c.data_type)
 )",
                                  File("formulas.xlsx"));
-    if (Skipped) GTEST_SKIP() << "python3-openpyxl is not installed";
     EXPECT_EQ(out,
               "A1 '=1+1' s\nB1 \"'quoted\" s\nC1 'two\\nlines' s\n"
               "B2 '=A2*2.5' f\nC2 '=A2+(1>B2)' f\nA3 '=AND(SUM(A2,B2),1)' f\n");
 }
 
 TEST_F(ExcelExport, WorkbookHoldsTypesFormatsMergesAndCommentsThatOpenpyxlReads) {
-    Shape(5, 4);
-    Grid->SetFixedRows(1);
-    Grid->GetCells(0, 0)->SetText("Title");
-    Grid->GetCells(0, 1)->SetValue(Variant(42.5));
-    Grid->GetCells(1, 1)->SetValue(Variant(TDateTime(45000)));
-    Grid->GetCells(2, 1)->SetValue(Variant(Currency(7)));
-    Grid->GetCells(3, 1)->SetValue(Variant(true));
-    Grid->GetCells(4, 1)->SetText("text");
-    Grid->GetCells(4, 1)->SetHint("a\r\nhint");
-    TCarrelonCol* col = Grid->GetCols(1);
-    col->SetWidth(128);
-    col->SetColor(clYellow);
-    col->GetFont()->SetName("Liberation Serif");
-    col->GetFont()->SetSize(14);
-    col->GetFont()->SetStyle({fsBold});
-    TCarrelonCell* own = Grid->GetCells(2, 2);
-    own->SetText("own");
-    own->SetColor(clAqua);
-    own->SetTextAlignment(taCenter);
-    own->GetFont()->SetColor(clRed);
-    own->GetFont()->SetStyle({fsItalic});
-    own->GetOuterBorder()->SetWidth(2);
-    own->GetOuterBorder()->SetColor(clBtnShadow);  // a system colour
-    MakeMergedCell(Grid, 0, 2, 1, 3)->SetText("merged");
-    Grid->GetCells(0, 2)->SetTextAlignment(taRightJustify);
-
+    CARRELON_NEED_READER(TReader::Openpyxl);
+    TypesAndFormats();
     const std::string path = File("types.xlsx");
     ASSERT_TRUE(Grid->ExportToExcelFile(path));
     const std::string out = Xlsx(R"(
@@ -173,7 +175,6 @@ print('ownfont', f.i, f.color.rgb, ws['C3'].fill.fgColor.rgb, ws['C3'].alignment
 print('border', ws['C3'].border.left.style, ws['C3'].border.left.color.rgb)
 )",
                                  path);
-    if (Skipped) GTEST_SKIP() << "python3-openpyxl is not installed";
     EXPECT_NE(out.find("dims 4 5"), std::string::npos) << out;
     EXPECT_NE(out.find("values 42.5 datetime.datetime(2023, 3, 15, 0, 0) True 7 True"),
               std::string::npos)
@@ -186,13 +187,18 @@ print('border', ws['C3'].border.left.style, ws['C3'].border.left.color.rgb)
     EXPECT_NE(out.find("border medium FF808080"), std::string::npos) << out;
     // 128 pixels at 7 pixels a character and 5 of padding.
     EXPECT_NE(out.find("width 17.57"), std::string::npos) << out;
+}
 
-    if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
+TEST_F(ExcelExport, WorkbookWithTypesFormatsMergesAndCommentsOpensInLibreOffice) {
+    CARRELON_NEED_READER(TReader::Calc);
+    TypesAndFormats();
+    const std::string path = File("types.xlsx");
+    ASSERT_TRUE(Grid->ExportToExcelFile(path));
     EXPECT_NE(ConvertWithLibreOffice(path, "pdf", Dir.string()), "");
 }
 
 TEST_F(ExcelExport, FormulasComputeTheGridsValuesInLibreOffice) {
-    if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
+    CARRELON_NEED_READER(TReader::Calc);
     Shape(4, 1);
     Grid->SetSpreadsheetEnabled(true);
     Grid->GetCells(0, 0)->SetValue(Variant(3.0));
@@ -305,12 +311,12 @@ TEST_F(ExcelExport, ExcelThatCannotStartShowsWhy) {
 }
 
 TEST_F(ExcelExport, WorkbookLeftOpenReachesTheUserAsAFileThatOpens) {
+    CARRELON_NEED_READER(TReader::Openpyxl);
     Shape(2, 2);
     Grid->GetCells(1, 1)->SetText("shown");
     ASSERT_TRUE(Grid->ExportToExcel());
     ASSERT_EQ(Shown.size(), 1u);
     const std::string out = Xlsx("print(ws['B2'].value)", Shown[0]);
-    if (Skipped) GTEST_SKIP() << "python3-openpyxl is not installed";
     EXPECT_EQ(out, "shown\n");
     // The instance is the user's now: a later export finds it running.
     IUnknownPtr running;

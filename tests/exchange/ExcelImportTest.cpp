@@ -133,14 +133,15 @@ TEST_F(ExcelImport, UsedRangeLandsAtItsSheetPlaceAndCountsTheProgress) {
 }
 
 TEST_F(ExcelImport, ValuesFollowWhatTheSheetShows) {
+    CARRELON_NEED_READER(TReader::Calc);
+    CARRELON_NEED_READER(TReader::Openpyxl);
     TLocaleScope locale;
     DecimalSeparator = ',';
     ListSeparator = ';';
     ThousandSeparator = '.';
     // openpyxl writes formulas without results: LibreOffice computes and saves them.
-    if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
     const std::string written = File("values.xlsx");
-    if (!Openpyxl(written, R"(
+    ASSERT_TRUE(Openpyxl(written, R"(
 import datetime
 ws['A1'] = 1234; ws['A1'].number_format = '#,##0.00'
 ws['A2'] = 5
@@ -156,8 +157,7 @@ ws['B3'] = '=A2+1>A8'
 ws['B4'] = '="text"'
 ws['B5'] = "'quoted"
 ws['B6'] = 7; ws['B6'].number_format = '"$"#,##0.00'
-)"))
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+)"));
     const std::filesystem::path lo = Dir / "lo";
     std::filesystem::create_directories(lo);
     const std::string path = ConvertWithLibreOffice(written, "xlsx", lo.string());
@@ -191,13 +191,13 @@ ws['B6'] = 7; ws['B6'].number_format = '"$"#,##0.00'
 // A number under a date format beyond the calendar has no date the grid could show: it comes in
 // as what the sheet shows, and the import neither raises nor leaves the grid half-built.
 TEST_F(ExcelImport, DatesBeyondTheCalendarComeInAsTheSheetsText) {
+    CARRELON_NEED_READER(TReader::Openpyxl);
     const std::string path = File("far-dates.xlsx");
-    if (!Openpyxl(path, R"(
+    ASSERT_TRUE(Openpyxl(path, R"(
 ws['A1'] = -1.5e10; ws['A1'].number_format = 'yyyy-mm-dd'
 ws['A2'] = 3e6; ws['A2'].number_format = 'yyyy-mm-dd'
 ws['A3'] = 45000; ws['A3'].number_format = 'yyyy-mm-dd'
-)"))
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+)"));
     auto app = OleCast<excel::Application>(CreateOleObject("Excel.Application"));
     app->GetWorkbooks()->Open(path);
     const AnsiString shown1 = app->GetActiveSheet()->Cells(1, 1)->GetText().AsString();
@@ -213,8 +213,9 @@ ws['A3'] = 45000; ws['A3'].number_format = 'yyyy-mm-dd'
 }
 
 TEST_F(ExcelImport, PanesOfTheChosenSheetBecomeFixedParts) {
+    CARRELON_NEED_READER(TReader::Openpyxl);
     const std::string path = File("panes.xlsx");
-    if (!Openpyxl(path, R"(
+    ASSERT_TRUE(Openpyxl(path, R"(
 ws.title = 'First'
 for r in range(1, 5):
     for c in range(1, 4):
@@ -228,8 +229,7 @@ ws3 = wb.create_sheet('Third')
 ws3['A1'] = 1; ws3['B1'] = 2
 ws3.freeze_panes = 'E3'
 wb.active = 0
-)"))
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+)"));
     struct Case {
         Variant Sheet;
         bool Headings;
@@ -264,8 +264,9 @@ wb.active = 0
 }
 
 TEST_F(ExcelImport, MergesCentringCommentsAndAlignments) {
+    CARRELON_NEED_READER(TReader::Openpyxl);
     const std::string path = File("layout.xlsx");
-    if (!Openpyxl(path, R"(
+    ASSERT_TRUE(Openpyxl(path, R"(
 ws['A1'] = 'merged'; ws.merge_cells('A1:B2')
 ws['C1'] = 'across'
 for c in ('C1', 'D1', 'E1'):
@@ -276,8 +277,7 @@ ws['D3'] = 'mid'; ws['D3'].alignment = Alignment(vertical='center')
 ws['E3'] = 'noted'; ws['E3'].comment = Comment('first\nsecond', 'me')
 ws['A4'] = 'red'; ws['A4'].fill = PatternFill('solid', fgColor='FF0000')
 ws['A4'].font = Font(name='Liberation Serif', size=14, bold=True, italic=True, underline='single', strike=True, color='0000FF')
-)"))
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+)"));
     Grid->SetShowHint(false);
     std::vector<int> positions;
     int end = 0;
@@ -450,7 +450,7 @@ TEST_F(ExcelImport, ExportThenImportKeepsTheCells) {
     ASSERT_TRUE(Grid->ExportToExcelFile(path));
 
     std::vector<std::string> files = {path};
-    if (HaveLibreOffice()) {
+    if (ReaderForPart(TReader::Calc)) {
         // The same workbook saved by LibreOffice imports alike.
         const std::filesystem::path lo = Dir / "lo";
         std::filesystem::create_directories(lo);
@@ -475,13 +475,13 @@ TEST_F(ExcelImport, ExportThenImportKeepsTheCells) {
 }
 
 TEST_F(ExcelImport, WholeRowsReachToTheLastFilledColumn) {
+    CARRELON_NEED_READER(TReader::Openpyxl);
     const std::string path = File("rows.xlsx");
-    if (!Openpyxl(path, R"(
+    ASSERT_TRUE(Openpyxl(path, R"(
 ws['B3'] = 'b'; ws['D4'] = 'd'
 ws['F3'].fill = PatternFill('solid', fgColor='00FF00')
 ws.row_dimensions[3].fill = PatternFill('solid', fgColor='FFFF00')
-)"))
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+)"));
     ASSERT_TRUE(Grid->ImportFromExcelFile(path, Null));
     EXPECT_EQ(Text(1, 2), "b");
     EXPECT_EQ(Text(3, 3), "d");
@@ -553,8 +553,9 @@ TEST_F(ExcelImport, RowsFilledAcrossTheSheetStopAtTheCellBudget) {
 // rows, a formatted column whole columns ("A:C"), both the whole sheet. Each imports the cells
 // the sheet holds.
 TEST_F(ExcelImport, RowAndColumnFormatsOfAWorkbookImportItsCells) {
+    CARRELON_NEED_READER(TReader::Openpyxl);
     const std::string path = File("formats.xlsx");
-    if (!Openpyxl(path, R"(
+    ASSERT_TRUE(Openpyxl(path, R"(
 ws.title = 'Rows'
 for r in range(1, 152):
     for c in range(1, 5):
@@ -573,8 +574,7 @@ for r in range(1, 131):
     both.cell(r, 2, 'text')
 both.row_dimensions[1].font = Font(bold=True)
 both.column_dimensions['D'].fill = PatternFill('solid', fgColor='00FF00')
-)"))
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+)"));
     struct Case {
         const char* Sheet;
         const char* Used;
@@ -609,6 +609,7 @@ both.column_dimensions['D'].fill = PatternFill('solid', fgColor='00FF00')
 
 // A sheet whose file names whole columns as its dimension: rows 1 to the last holding something.
 TEST_F(ExcelImport, WholeColumnDimensionImportsTheRowsThatHoldSomething) {
+    CARRELON_NEED_READER(TReader::Python);
     std::string rows;
     for (int r = 1; r <= 120; ++r) {
         const std::string n = std::to_string(r);
@@ -616,8 +617,7 @@ TEST_F(ExcelImport, WholeColumnDimensionImportsTheRowsThatHoldSomething) {
                 "\" s=\"1\"><v>" + std::to_string(r * 3) + "</v></c></row>";
     }
     const std::string path = File("dimension.xlsx");
-    if (!HandMade(path, "<dimension ref=\"A:C\"/><sheetData>" + rows + "</sheetData>"))
-        GTEST_SKIP() << "python3 is not installed";
+    ASSERT_TRUE(HandMade(path, "<dimension ref=\"A:C\"/><sheetData>" + rows + "</sheetData>"));
     ASSERT_EQ(UsedAddress(path), "A:C");
     Grid->SetSpreadsheetHeaders(true);
     ASSERT_TRUE(ImportLogged(path));
@@ -664,26 +664,27 @@ TEST_F(ExcelImport, SheetsBeyondTheCellBudgetOrTheStagingTableChangeNothing) {
 // its text, and the attributes its runs disagree on (the sheet answers Null) are not given, so
 // the cell keeps the grid's for them.
 TEST_F(ExcelImport, SharedFormulasAndRichTextRunsComeInThroughTheSheet) {
+    CARRELON_NEED_READER(TReader::Python);
     const std::string path = File("runs.xlsx");
-    if (!HandMade(path,
-                  "<sheetData>"
-                  "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" "
-                  "si=\"0\">A1*2+$A$1</f><v>3</v></c><c r=\"C1\" t=\"s\"><v>0</v></c>"
-                  "<c r=\"D1\" t=\"s\"><v>1</v></c></row>"
-                  "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><f t=\"shared\" "
-                  "si=\"0\"/><v>5</v></c></row>"
-                  "<row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"B3\"><f t=\"shared\" "
-                  "si=\"0\"/><v>7</v></c></row>"
-                  "</sheetData>",
-                  // Runs that differ in every attribute; runs that share all but the colour.
-                  "<si><r><rPr><b/><i/><u/><strike/><sz val=\"14\"/><color rgb=\"FFFF0000\"/>"
-                  "<rFont val=\"Arial\"/></rPr><t>mixed</t></r><r><rPr><sz val=\"9\"/>"
-                  "<color rgb=\"FF0000FF\"/><rFont val=\"Courier New\"/></rPr>"
-                  "<t xml:space=\"preserve\"> runs</t></r></si>"
-                  "<si><r><rPr><b/><sz val=\"16\"/><color rgb=\"FFFF0000\"/><rFont val=\"Arial\"/>"
-                  "</rPr><t>both</t></r><r><rPr><b/><sz val=\"16\"/><color rgb=\"FF0000FF\"/>"
-                  "<rFont val=\"Arial\"/></rPr><t xml:space=\"preserve\"> bold</t></r></si>"))
-        GTEST_SKIP() << "python3 is not installed";
+    ASSERT_TRUE(
+        HandMade(path,
+                 "<sheetData>"
+                 "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" "
+                 "si=\"0\">A1*2+$A$1</f><v>3</v></c><c r=\"C1\" t=\"s\"><v>0</v></c>"
+                 "<c r=\"D1\" t=\"s\"><v>1</v></c></row>"
+                 "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><f t=\"shared\" "
+                 "si=\"0\"/><v>5</v></c></row>"
+                 "<row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"B3\"><f t=\"shared\" "
+                 "si=\"0\"/><v>7</v></c></row>"
+                 "</sheetData>",
+                 // Runs that differ in every attribute; runs that share all but the colour.
+                 "<si><r><rPr><b/><i/><u/><strike/><sz val=\"14\"/><color rgb=\"FFFF0000\"/>"
+                 "<rFont val=\"Arial\"/></rPr><t>mixed</t></r><r><rPr><sz val=\"9\"/>"
+                 "<color rgb=\"FF0000FF\"/><rFont val=\"Courier New\"/></rPr>"
+                 "<t xml:space=\"preserve\"> runs</t></r></si>"
+                 "<si><r><rPr><b/><sz val=\"16\"/><color rgb=\"FFFF0000\"/><rFont val=\"Arial\"/>"
+                 "</rPr><t>both</t></r><r><rPr><b/><sz val=\"16\"/><color rgb=\"FF0000FF\"/>"
+                 "<rFont val=\"Arial\"/></rPr><t xml:space=\"preserve\"> bold</t></r></si>"));
     TFont* font = Grid->GetFont();
     font->SetName("Liberation Mono");
     font->SetSize(13);

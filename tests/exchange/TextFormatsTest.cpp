@@ -22,6 +22,7 @@
 #include "tests/support/ControlsTestSupport.h"
 #include "tests/support/FileFailureScopes.h"
 #include "tests/support/GridFixture.h"
+#include "tests/support/Readers.h"
 #include "tests/support/TempFolder.h"
 
 namespace carrelon::test {
@@ -446,7 +447,7 @@ bool Shell(const std::string& Command) {
 }
 
 TEST_F(TextFormats, CSVWrittenByPythonLoadsIntoTheSameCells) {
-    if (!Shell("python3 -c 'import csv'")) GTEST_SKIP() << "python3 is not installed";
+    CARRELON_NEED_READER(TReader::Python);
     const std::string Out = Folder.File("py.csv");
     const std::string Script =
         "import csv\n"
@@ -465,7 +466,7 @@ TEST_F(TextFormats, CSVWrittenByPythonLoadsIntoTheSameCells) {
 }
 
 TEST_F(TextFormats, CSVWrittenByAnOfficeSuiteLoads) {
-    if (!Shell("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+    CARRELON_NEED_READER(TReader::Calc);
     // A small workbook in the suite's flat XML form, converted headless to CSV.
     const std::string Sheet =
         R"(<?xml version="1.0" encoding="UTF-8"?>

@@ -24,6 +24,38 @@ protected:
         Grid->SetColCount(Cols);
         Grid->SetRowCount(Rows);
     }
+    // A grid with headings, column and cell formats, a merge and a picture.
+    void TableWithFormats() {
+        Shape(4, 4);
+        Grid->SetSpreadsheetHeaders(true);
+        Grid->SetFixedRows(1);
+        Grid->SetFixedCols(1);
+        TCarrelonCol* c1 = Grid->GetCols(1);
+        c1->SetWidth(96);
+        c1->SetTextAlignment(taRightJustify);
+        TFont* colFont = c1->GetFont();
+        colFont->SetName("Liberation Serif");
+        colFont->SetSize(12);
+        colFont->SetColor(clRed);
+        colFont->SetStyle({fsBold});
+        c1->SetColor(clYellow);
+        Grid->GetCells(1, 1)->SetText("two\r\nlines");
+        Grid->GetCells(2, 1)->SetText("tag CarrelonTag inside");
+        Grid->GetCells(3, 1)->SetText("tab\there");
+        TCarrelonCell* own = Grid->GetCells(2, 2);
+        own->SetText("own");
+        own->SetTextAlignment(taCenter);
+        own->SetColor(clAqua);
+        std::shared_ptr<TFont> f = own->GetFont();
+        f->SetName("Liberation Mono");
+        f->SetStyle({fsItalic, fsUnderline});
+        MakeMergedCell(Grid, 1, 3, 2, 3)->SetText("merged");
+        Grid->GetCells(1, 3)->SetTextAlignment(taCenter);
+        TBitmap pic;
+        pic.SetSize(12, 6);
+        Grid->GetCells(3, 3)->SetText("pic");
+        Grid->GetCells(3, 3)->SetGraphic(&pic);
+    }
     // Runs Script over the document at Path with python-docx ("d" is the document, "t" its
     // first table); the script's output.
     std::string Docx(const std::string& Script, const std::string& Path) {
@@ -33,12 +65,10 @@ protected:
             "t = d.tables[0] if d.tables else None\n" +
                 Script,
             {Path}, out, {"docx"});
-        if (rc == -1) Skipped = true;
-        EXPECT_TRUE(rc == 0 || rc == -1) << out;
+        EXPECT_EQ(rc, 0) << out;
         return out;
     }
     std::vector<int> Positions;
-    bool Skipped = false;
 };
 
 TEST_F(WordExport, ExportTagIsTrimmedAndNeverBlank) {
@@ -78,6 +108,7 @@ TEST_F(WordExport, TextHoldsEachCellOnceWithBreaksAndTabsReplaced) {
 // A caret in the export tag is a caret to the document's Find, not the start of a special
 // character: every line break still becomes a paragraph of its cell.
 TEST_F(WordExport, CaretsInTheExportTagAreFoundAsThemselves) {
+    CARRELON_NEED_READER(TReader::Docx);
     Shape(2, 2);
     Grid->GetCells(0, 0)->SetText("one\r\ntwo");
     Grid->GetCells(1, 1)->SetText("a\r\nb\r\nc");
@@ -102,44 +133,14 @@ for r in range(2):
         print('cell', r, c, '|'.join(p.text for p in t.cell(r, c).paragraphs))
 )",
                                      path);
-        if (Skipped) continue;
         EXPECT_NE(out.find("cell 0 0 one|two\n"), std::string::npos) << c.Tag << "\n" << out;
         EXPECT_NE(out.find("cell 1 1 a|b|c\n"), std::string::npos) << c.Tag << "\n" << out;
     }
-    if (Skipped) GTEST_SKIP() << "python3-docx is not installed";
 }
 
 TEST_F(WordExport, DocumentHoldsTheTableWithFormatsThatPythonDocxReads) {
-    Shape(4, 4);
-    Grid->SetSpreadsheetHeaders(true);
-    Grid->SetFixedRows(1);
-    Grid->SetFixedCols(1);
-    TCarrelonCol* c1 = Grid->GetCols(1);
-    c1->SetWidth(96);
-    c1->SetTextAlignment(taRightJustify);
-    TFont* colFont = c1->GetFont();
-    colFont->SetName("Liberation Serif");
-    colFont->SetSize(12);
-    colFont->SetColor(clRed);
-    colFont->SetStyle({fsBold});
-    c1->SetColor(clYellow);
-    Grid->GetCells(1, 1)->SetText("two\r\nlines");
-    Grid->GetCells(2, 1)->SetText("tag CarrelonTag inside");
-    Grid->GetCells(3, 1)->SetText("tab\there");
-    TCarrelonCell* own = Grid->GetCells(2, 2);
-    own->SetText("own");
-    own->SetTextAlignment(taCenter);
-    own->SetColor(clAqua);
-    std::shared_ptr<TFont> f = own->GetFont();
-    f->SetName("Liberation Mono");
-    f->SetStyle({fsItalic, fsUnderline});
-    MakeMergedCell(Grid, 1, 3, 2, 3)->SetText("merged");
-    Grid->GetCells(1, 3)->SetTextAlignment(taCenter);
-    TBitmap pic;
-    pic.SetSize(12, 6);
-    Grid->GetCells(3, 3)->SetText("pic");
-    Grid->GetCells(3, 3)->SetGraphic(&pic);
-
+    CARRELON_NEED_READER(TReader::Docx);
+    TableWithFormats();
     const std::string path = File("grid.docx");
     ASSERT_TRUE(Grid->ExportToWordFile(path));
     EXPECT_TRUE(Messages.empty());
@@ -163,7 +164,6 @@ print('ownshade', t.cell(1, 1)._tc.tcPr.find(qn('w:shd')).get(qn('w:fill')))
 print('pictures', len(d.inline_shapes))
 )",
                                  path);
-    if (Skipped) GTEST_SKIP() << "python3-docx is not installed";
     EXPECT_NE(out.find("shape 3 3"), std::string::npos) << out;
     EXPECT_NE(out.find("cell 0 0 two|lines\n"), std::string::npos) << out;
     EXPECT_NE(out.find("cell 0 1 tag | inside\n"), std::string::npos) << out;
@@ -180,8 +180,13 @@ print('pictures', len(d.inline_shapes))
     EXPECT_NE(out.find("ownalign CENTER"), std::string::npos) << out;
     EXPECT_NE(out.find("ownshade 00FFFF"), std::string::npos) << out;
     EXPECT_NE(out.find("pictures 1"), std::string::npos) << out;
+}
 
-    if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
+TEST_F(WordExport, DocumentWithTheTableAndFormatsOpensInLibreOffice) {
+    CARRELON_NEED_READER(TReader::Writer);
+    TableWithFormats();
+    const std::string path = File("grid.docx");
+    ASSERT_TRUE(Grid->ExportToWordFile(path));
     EXPECT_NE(ConvertWithLibreOffice(path, "pdf", Dir.string()), "");
 }
 
@@ -312,12 +317,12 @@ TEST_F(WordExport, WordThatCannotStartShowsWhy) {
 }
 
 TEST_F(WordExport, DocumentLeftOpenReachesTheUserAsAFileThatOpens) {
+    CARRELON_NEED_READER(TReader::Docx);
     Shape(2, 3);
     Grid->GetCells(1, 2)->SetText("shown");
     ASSERT_TRUE(Grid->ExportToWord());
     ASSERT_EQ(Shown.size(), 1u);
     const std::string out = Docx("print(len(t.rows), t.cell(2, 1).text)", Shown[0]);
-    if (Skipped) GTEST_SKIP() << "python3-docx is not installed";
     EXPECT_EQ(out, "3 shown\n");
 }
 
@@ -372,9 +377,8 @@ TEST_F(WordExport, PicturesArePlacedByLayoutAndTheirFilesRemoved) {
         ASSERT_NE(close, AnsiString::npos) << add;
         EXPECT_FALSE(std::filesystem::exists(add.substr(open + 1, close - open - 1))) << add;
     }
-    const std::string out = Docx("print(len(d.inline_shapes))", File("pictures.docx"));
-    if (!Skipped) {
-        EXPECT_EQ(out, "4\n");
+    if (ReaderForPart(TReader::Docx)) {
+        EXPECT_EQ(Docx("print(len(d.inline_shapes))", File("pictures.docx")), "4\n");
     }
 
     // A picture the document refuses fails the export, and its file still goes.

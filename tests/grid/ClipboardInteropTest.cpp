@@ -1,6 +1,6 @@
 // The clipboard's text with another program: tab-separated text that LibreOffice writes from a
 // small workbook pastes as the same block, and text the grid copies reads back in LibreOffice as
-// the same cells. Skipped when LibreOffice is not installed.
+// the same cells. Needs LibreOffice Calc.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -23,7 +23,7 @@ class ClipboardInteropTest : public GridFixture {
 protected:
     void SetUp() override {
         GridFixture::SetUp();
-        if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
+        CARRELON_NEED_READER(TReader::Calc);
         std::random_device rd;
         Dir = std::filesystem::temp_directory_path() / ("carrelon-clip-" + std::to_string(rd()));
         std::filesystem::create_directories(Dir);

@@ -1,12 +1,12 @@
-// Real output: the PDF printer's pages read back with poppler's tools (skipped without them).
+// Real output: the PDF printer's pages read back with poppler's tools.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "tests/support/PrintTestSupport.h"
+#include "tests/support/Readers.h"
 
 namespace carrelon::test {
 namespace {
@@ -22,9 +22,7 @@ QString RunTool(const QString& Tool, const QStringList& Args) {
 class PrintPdf : public GridFixture {
 protected:
     void SetUp() override {
-        if (QStandardPaths::findExecutable("pdfinfo").isEmpty() ||
-            QStandardPaths::findExecutable("pdftotext").isEmpty())
-            GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext) not installed";
+        CARRELON_NEED_READER(TReader::Poppler);
         GridFixture::SetUp();
         Started = true;
         ASSERT_TRUE(Dir.isValid());

@@ -88,15 +88,8 @@ int RunPython(const std::string& Script, const std::vector<std::string>& Args, s
     return Run(cmd.str(), Out);
 }
 
-bool HaveLibreOffice() {
-    std::string out;
-    return Run("command -v soffice >/dev/null 2>&1 && echo yes", out) == 0 &&
-           out.find("yes") != std::string::npos;
-}
-
 std::string ConvertWithLibreOffice(const std::string& File, const std::string& Format,
                                    const std::string& OutDir, const std::string& InFilter) {
-    if (!HaveLibreOffice()) return {};
     std::string out;
     std::ostringstream cmd;
     cmd << "timeout 120 soffice -env:UserInstallation=" << Quote("file://" + OutDir + "/lo-profile")

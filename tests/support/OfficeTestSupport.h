@@ -10,6 +10,7 @@
 
 #include "platform/automation/OfficeServers.h"
 #include "platform/automation/Ole.h"
+#include "tests/support/Readers.h"
 
 namespace carrelon::test {
 
@@ -47,18 +48,16 @@ protected:
 };
 
 // Runs python3 with Script (program text) and Args; the output goes to Out. Returns the exit
-// code, or -1 when python3 or one of the Modules is missing (the caller skips then).
+// code, or -1 when python3 or one of the Modules is missing (the check asks for its reader first,
+// with CARRELON_NEED_READER, so that this only happens as a failure).
 int RunPython(const std::string& Script, const std::vector<std::string>& Args, std::string& Out,
               const std::vector<std::string>& Modules);
 
 // Converts File with LibreOffice headless into Format ("pdf", "xlsx", "csv") in OutDir; the
-// converted file's path, or "" when LibreOffice is missing or failed.
+// converted file's path, or "" when LibreOffice is missing or failed (the check asks for Writer
+// or Calc first).
 // InFilter, when given, names the import filter with its options (text files).
 std::string ConvertWithLibreOffice(const std::string& File, const std::string& Format,
                                    const std::string& OutDir, const std::string& InFilter = {});
-bool HaveLibreOffice();
-
-#define CARRELON_PYTHON_OR_SKIP(rc) \
-    if ((rc) == -1) GTEST_SKIP() << "python3 with the needed module is not installed"
 
 }  // namespace carrelon::test

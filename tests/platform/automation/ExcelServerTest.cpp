@@ -178,6 +178,7 @@ TEST_F(ExcelServer, FindReachesTheCellsThatHoldSomethingInTheOrderAsked) {
 }
 
 TEST_F(ExcelServer, SavedWorkbookReadsBackInOpenpyxl) {
+    CARRELON_NEED_READER(TReader::Openpyxl);
     auto s = NewSheet();
     FillExportLike(s, App);
     s->Cells(1, 1)->Select();
@@ -203,7 +204,6 @@ print('fmt', ws['B2'].number_format, ws['B2'].is_date)
 print('wrap', ws['A1'].alignment.wrap_text)
 )",
                                      path, rc);
-    CARRELON_PYTHON_OR_SKIP(rc);
     ASSERT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("A1 str 'Name'"), std::string::npos) << out;
     EXPECT_NE(out.find("A2 str '=1+1'"), std::string::npos) << out;  // openpyxl shows formulas

@@ -68,6 +68,7 @@ TEST_F(WordServer, FindReplaceHonoursCaseCaretsAndTabs) {
 }
 
 TEST_F(WordServer, ExportSequenceWritesADocxThatPythonDocxReads) {
+    CARRELON_NEED_READER(TReader::Docx);
     EXPECT_EQ(App->GetVersion(), "16.0");
     auto opts = App->GetOptions();
     EXPECT_TRUE(opts->GetCheckSpellingAsYouType());
@@ -129,7 +130,6 @@ print('pictures', len(d.inline_shapes), d.inline_shapes[0].width.emu if d.inline
 print('paragraphs', len(d.paragraphs))
 )",
                                  path, rc);
-    CARRELON_PYTHON_OR_SKIP(rc);
     ASSERT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("shape 2 3"), std::string::npos) << out;
     EXPECT_NE(out.find("cell 0 1 ['b ', ' c']"), std::string::npos) << out;
@@ -145,6 +145,7 @@ print('paragraphs', len(d.paragraphs))
 }
 
 TEST_F(WordServer, ShownDocumentReachesTheHookAndStaysRunning) {
+    CARRELON_NEED_READER(TReader::Docx);
     Doc->GetRange()->SetText("shown\r\n");
     EXPECT_FALSE(App->GetVisible());
     App->SetVisible(true);
@@ -155,7 +156,6 @@ TEST_F(WordServer, ShownDocumentReachesTheHookAndStaysRunning) {
     EXPECT_EQ(running.get(), App.get());
     int rc = 0;
     const std::string out = Docx("print(d.paragraphs[0].text)", Shown[0], rc);
-    CARRELON_PYTHON_OR_SKIP(rc);
     EXPECT_EQ(out, "shown\n");
 }
 
@@ -168,7 +168,7 @@ TEST_F(WordServer, FailedSaveKeepsTheDocumentAndAnyOldFile) {
 }
 
 TEST_F(WordServer, LibreOfficeConvertsTheDocument) {
-    if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice not installed";
+    CARRELON_NEED_READER(TReader::Writer);
     MakeTable();
     const std::string path = File("lo.docx");
     Doc->SaveAs(path);

@@ -40,8 +40,9 @@ protected:
 };
 
 TEST_F(XlsxReading, WorkbookFromOpenpyxlAnswersValuesFormatsAndPanes) {
+    CARRELON_NEED_READER(TReader::Openpyxl);
     const std::string path = File("py.xlsx");
-    if (!Make(R"(
+    ASSERT_TRUE(Make(R"(
 import openpyxl, datetime
 from openpyxl.styles import Font, PatternFill, Alignment
 from openpyxl.styles.colors import Color
@@ -73,8 +74,7 @@ ws2.freeze_panes = 'B2'
 wb.active = 1
 wb.save(sys.argv[1])
 )",
-              path))
-        GTEST_SKIP() << "openpyxl not installed";
+                     path));
     App->GetWorkbooks()->Open(path);
     auto s = App->GetActiveSheet();
     EXPECT_EQ(s.get() != nullptr, true);
@@ -138,16 +138,16 @@ def book(path, sheet, extra_parts=None, workbook_pr='<workbookPr date1904="1"/>'
 )";
 
 TEST_F(XlsxReading, SharedFormulasRichTextErrorsAndDate1904) {
+    CARRELON_NEED_READER(TReader::Python);
     const std::string path = File("hand.xlsx");
-    if (!Make(std::string(HandMade) + R"(
+    ASSERT_TRUE(Make(std::string(HandMade) + R"(
 book(sys.argv[1],
   '<row r="1"><c r="A1"><v>1</v></c><c r="B1"><f t="shared" ref="B1:B3" si="0">A1*2+$A$1</f><v>3</v></c></row>'
   '<row r="2"><c r="A2"><v>2</v></c><c r="B2"><f t="shared" si="0"/><v>5</v></c></row>'
   '<row r="3"><c r="A3" t="s"><v>1</v></c><c r="B3"><f t="shared" si="0"/><v>7</v></c><c r="C3" t="e"><v>#N/A</v></c></row>'
   '<row r="4"><c r="A4" s="1"><v>0</v></c><c r="B4" t="inlineStr"><is><t>inline</t></is></c><c r="C4" t="str"><f>"a"&amp;"b"</f><v>ab</v></c></row>')
 )",
-              path))
-        GTEST_SKIP() << "python3 not installed";
+                     path));
     App->GetWorkbooks()->Open(path);
     auto s = App->GetActiveSheet();
     EXPECT_EQ(s->Cells(2, 2)->GetFormula().AsString(), "=A2*2+$A$1");
@@ -186,6 +186,7 @@ TEST_F(XlsxReading, ShiftFormulaMovesOnlyRelativeReferences) {
 }
 
 TEST_F(XlsxReading, DamagedWorkbooksRaiseAClearErrorAndOpenNothing) {
+    CARRELON_NEED_READER(TReader::Python);
     struct Case {
         const char* Name;
         std::string Script;
@@ -217,7 +218,7 @@ TEST_F(XlsxReading, DamagedWorkbooksRaiseAClearErrorAndOpenNothing) {
     };
     for (const Case& c : cases) {
         const std::string path = File(std::string(c.Name) + ".xlsx");
-        if (!Make(c.Script, path)) GTEST_SKIP() << "python3 not installed";
+        ASSERT_TRUE(Make(c.Script, path));
         try {
             App->GetWorkbooks()->Open(path);
             ADD_FAILURE() << c.Name << " opened";
@@ -230,13 +231,13 @@ TEST_F(XlsxReading, DamagedWorkbooksRaiseAClearErrorAndOpenNothing) {
 }
 
 TEST_F(XlsxReading, LimitsStopOversizedWorkbooksBeforeTheyAllocate) {
+    CARRELON_NEED_READER(TReader::Python);
     const std::string path = File("big.xlsx");
-    if (!Make(std::string(HandMade) + R"(
+    ASSERT_TRUE(Make(std::string(HandMade) + R"(
 rows = ''.join('<row r="%d">%s</row>' % (r, ''.join('<c r="%s%d"><v>%d</v></c>' % (c, r, r) for c in 'ABCDEFGHIJ')) for r in range(1, 201))
 book(sys.argv[1], rows)
 )",
-              path))
-        GTEST_SKIP() << "python3 not installed";
+                     path));
     TWorkbookReadLimits limits;
     limits.MaxCells = 1999;
     TWorkbookReadLimitsScope scope(limits);
@@ -255,12 +256,12 @@ book(sys.argv[1], rows)
 }
 
 TEST_F(XlsxReading, StyledWholeRowsMakeTheUsedRangeSpanTheSheetWidth) {
+    CARRELON_NEED_READER(TReader::Python);
     const std::string path = File("rows.xlsx");
-    if (!Make(std::string(HandMade) + R"(
+    ASSERT_TRUE(Make(std::string(HandMade) + R"(
 book(sys.argv[1], '<row r="3" s="1" customFormat="1"><c r="B3"><v>1</v></c></row><row r="5"><c r="C5"><v>2</v></c></row>')
 )",
-              path))
-        GTEST_SKIP() << "python3 not installed";
+                     path));
     App->GetWorkbooks()->Open(path);
     EXPECT_EQ(App->GetActiveSheet()->GetUsedRange()->GetAddress(false, false), "3:5");
 }
@@ -269,6 +270,7 @@ book(sys.argv[1], '<row r="3" s="1" customFormat="1"><c r="B3"><v>1</v></c></row
 // whole columns; a dimension naming whole rows makes it whole rows. Other dimensions and a
 // column whose style is the default one leave the used range to the cells.
 TEST_F(XlsxReading, StyledColumnsAndWholeDimensionsMakeTheUsedRangeWhole) {
+    CARRELON_NEED_READER(TReader::Python);
     const std::string cells =
         "<sheetData><row r=\"2\"><c r=\"B2\"><v>1</v></c></row><row "
         "r=\"4\"><c r=\"D4\"><v>2</v></c></row></sheetData>";
@@ -295,10 +297,10 @@ TEST_F(XlsxReading, StyledColumnsAndWholeDimensionsMakeTheUsedRangeWhole) {
                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
                 "main\">") +
             c.Head + cells + "</worksheet>";
-        if (!Make(std::string(HandMade) + "book(sys.argv[1], '', {'xl/worksheets/sheet1.xml': '" +
-                      sheet + "'})\n",
-                  path))
-            GTEST_SKIP() << "python3 not installed";
+        ASSERT_TRUE(Make(std::string(HandMade) +
+                             "book(sys.argv[1], '', {'xl/worksheets/sheet1.xml': '" + sheet +
+                             "'})\n",
+                         path));
         App->GetWorkbooks()->Open(path);
         EXPECT_EQ(App->GetActiveSheet()->GetUsedRange()->GetAddress(false, false), c.Used)
             << c.Head;
@@ -317,9 +319,10 @@ TEST_F(XlsxReading, StyledColumnsAndWholeDimensionsMakeTheUsedRangeWhole) {
 }
 
 TEST_F(XlsxReading, WorkbookResavedByLibreOfficeStillReads) {
+    CARRELON_NEED_READER(TReader::Calc);
+    CARRELON_NEED_READER(TReader::Openpyxl);
     const std::string path = File("source.xlsx");
-    if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice not installed";
-    if (!Make(R"(
+    ASSERT_TRUE(Make(R"(
 import openpyxl
 wb = openpyxl.Workbook()
 ws = wb.active
@@ -330,8 +333,7 @@ ws.merge_cells('C1:D2')
 ws['C1'] = 'm'
 wb.save(sys.argv[1])
 )",
-              path))
-        GTEST_SKIP() << "openpyxl not installed";
+                     path));
     std::filesystem::create_directories(Dir / "lo");
     const std::string resaved = ConvertWithLibreOffice(path, "xlsx", (Dir / "lo").string());
     ASSERT_FALSE(resaved.empty());
