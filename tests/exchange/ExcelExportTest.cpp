@@ -1,7 +1,9 @@
 // Export to the spreadsheet application: grid lines and weights, formulas and texts, the
 // workbook read back by openpyxl and LibreOffice, progress and Stop, failures, and the workbook
 // left open in a new or a running instance.
+#include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "platform/automation/ExcelAutomation.h"
 #include "platform/graphics/Graphics.h"
@@ -197,25 +199,190 @@ TEST_F(ExcelExport, WorkbookWithTypesFormatsMergesAndCommentsOpensInLibreOffice)
     EXPECT_NE(ConvertWithLibreOffice(path, "pdf", Dir.string()), "");
 }
 
+// Every function of the grid's formulas, and the operators that read differently in a workbook:
+// the exported workbook, recalculated by LibreOffice, computes the grid's value (an error where
+// the grid has one). The cases listed with a reason are where the grid's rules and LibreOffice's
+// differ on purpose (exported but not compared), or a known fault of the export.
 TEST_F(ExcelExport, FormulasComputeTheGridsValuesInLibreOffice) {
     CARRELON_NEED_READER(TReader::Calc);
-    Shape(4, 1);
+    CARRELON_NEED_READER(TReader::Openpyxl);
+    enum TJudge { Same, Near, Random, Differs, KnownFault };
+    struct Case {
+        const char* Formula;
+        TJudge Judge = Same;
+        const char* Why = "";
+    } cases[] = {
+        // Inputs in row 1: A1 = 3, B1 empty, C1 = 5, D1 = -2.5, E1 = 45000.75.
+        {"min(A1:D1)"},
+        {"max(A1,C1,7)"},
+        {"sum(A1:D1)"},
+        {"average(A1:D1)"},
+        {"min(B1)"},
+        {"sum(B1)"},
+        {"count(A1:E1)"},
+        {"count(B1)"},
+        {"average(B1)", Differs, "a list with no value left gives 0 in the grid"},
+        {"abs(D1)"},
+        {"atan(1)"},
+        {"cos(1)"},
+        {"exp(1)"},
+        {"int(D1)"},
+        {"int(2.5)"},
+        {"ln(C1)"},
+        {"ln(0)"},
+        {"pi()"},
+        {"sin(1)"},
+        {"sqrt(C1)"},
+        {"sqrt(-1)"},
+        {"trunc(D1)"},
+        {"trunc(2.7)"},
+        {"acos(0.5)"},
+        {"acos(2)"},
+        {"acosh(2)"},
+        {"asin(0.5)"},
+        {"asinh(1)"},
+        {"atanh(0.5)"},
+        {"atanh(1)"},
+        {"cosh(1)"},
+        {"cotan(1)", KnownFault, "COT written without its _xlfn. prefix: LibreOffice shows #NAME?"},
+        {"cotan(0)"},
+        {"sinh(1)"},
+        {"tan(1)"},
+        {"tanh(1)"},
+        {"if(A1>2,10,20)"},
+        {"if(0,1,2)"},
+        {"today()", Near},
+        {"now()", Near},
+        {"round(2.5,0)"},
+        {"round(-2.5,0)"},
+        {"round(1234,-2)"},
+        {"round(0.125,2)"},
+        {"ceiling(2.5,1)"},
+        {"ceiling(-2.5,-1)"},
+        {"ceiling(-2.5,1)"},
+        {"ceiling(4,2)"},
+        {"floor(2.5,1)"},
+        {"floor(-2.5,1)"},
+        {"floor(-2.5,-1)"},
+        {"floor(3,0)"},
+        {"log(8,2)"},
+        {"log(100,10)"},
+        {"log(8,1)"},
+        {"date(2024,2,29)"},
+        {"date(2000,0,0)"},
+        {"date(0,3,1)", Differs,
+         "year 0 is 1900 in the grid; LibreOffice reads it as a two-digit year, 2000"},
+        {"date(1900,0,0)", Differs,
+         "the grid refuses it with #NUM!; the workbook gives 30 November 1899"},
+        {"date(2023,2,29)", Differs, "an impossible date is an error in the grid, not rolled over"},
+        {"date(2024,13,1)", Differs, "an impossible date is an error in the grid, not rolled over"},
+        {"date(100,1,1)", Differs, "years 1 to 1899 are taken as they are in the grid"},
+        {"time(12,30,0)"},
+        {"time(0,0,59)"},
+        {"time(24,0,0)", Differs, "an hour of 24 is an error in the grid, not rolled over"},
+        {"day(E1)"},
+        {"month(E1)"},
+        {"year(E1)"},
+        {"hour(E1)"},
+        {"minute(0.6)"},
+        {"second(time(1,2,3))"},
+        {"day(10)", Differs,
+         "the grid counts days from 30 December 1899, with no 29 February 1900"},
+        {"rand()", Random, "each side draws its own number"},
+        {"and(1,0)"},
+        {"and(A1,C1)"},
+        {"or(0,0)"},
+        {"or(B1,A1)"},
+        {"and(B1)"},
+        {"roundup(1.21,1)"},
+        {"roundup(-1.21,1)"},
+        {"roundup(0.121,2)"},
+        {"rounddown(-1.29,1)"},
+        {"rounddown(0.129,2)"},
+        // Operators: comparisons bind like "*", "&" and "|" are and and or, powers group to the
+        // right and a minus sign binds looser than a power.
+        {"A1+1>2"},
+        {"-A1^2"},
+        {"2^3^2"},
+        {"A1&C1-5"},
+        {"B1|0"},
+        {"1/0"},
+        {"C1*2-A1/4"},
+    };
+    const int n = static_cast<int>(std::size(cases));
+    TLocaleScope locale;
+    DecimalSeparator = '.';
+    ListSeparator = ',';
+    Shape(5, n + 1);
     Grid->SetSpreadsheetEnabled(true);
     Grid->GetCells(0, 0)->SetValue(Variant(3.0));
-    Formula(1, 0, "A1+1>2");
-    Formula(2, 0, "-A1^2");
-    Formula(3, 0, "2^3^2");
-    ASSERT_TRUE(Grid->ExportToExcelFile(File("values.xlsx")));
-    const std::string csv = ConvertWithLibreOffice(File("values.xlsx"), "csv", Dir.string());
-    ASSERT_NE(csv, "");
-    const std::string grid =
-        Grid->GetCells(0, 0)->GetText() + "," + Grid->GetCells(1, 0)->GetText() + "," +
-        Grid->GetCells(2, 0)->GetText() + "," + Grid->GetCells(3, 0)->GetText();
-    EXPECT_EQ(grid, "3,3,-9,512");
-    std::string text = ReadBytes(csv);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    EXPECT_EQ(text, grid);
+    Grid->GetCells(2, 0)->SetValue(Variant(5.0));
+    Grid->GetCells(3, 0)->SetValue(Variant(-2.5));
+    Grid->GetCells(4, 0)->SetValue(Variant(45000.75));
+    for (int i = 0; i < n; ++i)
+        Formula(0, i + 1, cases[i].Formula);
+    const std::string path = File("functions.xlsx");
+    ASSERT_TRUE(Grid->ExportToExcelFile(path));
+    std::filesystem::create_directories(Dir / "lo");
+    const std::string computed = ConvertWithLibreOffice(path, "xlsx", (Dir / "lo").string());
+    ASSERT_NE(computed, "");
+    // Per row: whether the export wrote a formula, then what LibreOffice computed.
+    std::string out;
+    ASSERT_EQ(RunPython(R"(
+import sys, openpyxl, datetime
+from openpyxl.utils.datetime import to_excel
+f = openpyxl.load_workbook(sys.argv[1]).active
+v = openpyxl.load_workbook(sys.argv[2], data_only=True).active
+for r in range(2, f.max_row + 1):
+    a, c = f.cell(r, 1).value, v.cell(r, 1)
+    x = c.value
+    if isinstance(x, (datetime.datetime, datetime.date, datetime.time, datetime.timedelta)):
+        x = to_excel(x)
+    kind = 'num' if isinstance(x, (bool, int, float)) else 'err' if c.data_type == 'e' else 'other'
+    shown = '%.17g' % x if kind == 'num' else repr(x)
+    print(r, 'formula' if isinstance(a, str) and a.startswith('=') else repr(a), kind, shown)
+)",
+                        {path, computed}, out, {"openpyxl"}),
+              0)
+        << out;
+    std::istringstream lines(out);
+    for (int i = 0; i < n; ++i) {
+        const Case& c = cases[i];
+        int row = 0;
+        std::string written, kind, shown;
+        ASSERT_TRUE(lines >> row >> written >> kind >> shown) << c.Formula << "\n" << out;
+        ASSERT_EQ(row, i + 2) << out;
+        EXPECT_EQ(written, "formula") << c.Formula;
+        const Variant grid = Grid->GetCells(0, i + 1)->GetValue();
+        if (c.Judge == Differs) continue;
+        const bool agrees =
+            grid.IsString()
+                ? kind == "err"
+                : kind == "num" && std::fabs(std::stod(shown) - grid.AsDouble()) <=
+                                       1e-12 * std::max(1.0, std::fabs(grid.AsDouble()));
+        if (c.Judge == KnownFault) {
+            EXPECT_FALSE(agrees) << c.Formula << " now computes the grid's value: judge it as Same";
+            continue;
+        }
+        if (grid.IsString()) {  // an error in the grid: one in the workbook too
+            EXPECT_EQ(kind, "err")
+                << c.Formula << ": grid " << grid.AsString() << ", workbook " << shown;
+            continue;
+        }
+        if (kind != "num") {
+            ADD_FAILURE() << c.Formula << ": grid " << grid.AsString() << ", workbook " << shown;
+            continue;
+        }
+        const double want = grid.AsDouble(), got = std::stod(shown);
+        if (c.Judge == Random) {
+            EXPECT_TRUE(got >= 0 && got < 1) << c.Formula << ": " << shown;
+        } else if (c.Judge == Near) {  // the clock moved on while LibreOffice started
+            EXPECT_NEAR(got, want, 0.01) << c.Formula;
+        } else {
+            EXPECT_NEAR(got, want, 1e-12 * std::max(1.0, std::fabs(want)))
+                << c.Formula << ": grid " << grid.AsString() << ", workbook " << shown;
+        }
+    }
 }
 
 TEST_F(ExcelExport, ProgressCountsColumnsThenVisitedCells) {

@@ -90,9 +90,24 @@ int RunPython(const std::string& Script, const std::vector<std::string>& Args, s
 
 std::string ConvertWithLibreOffice(const std::string& File, const std::string& Format,
                                    const std::string& OutDir, const std::string& InFilter) {
+    // LibreOffice keeps the results a workbook file holds unless told to recalculate on load;
+    // judged by what it computes, a workbook must be recalculated, so the fresh profile says so.
+    const std::filesystem::path profile = std::filesystem::path(OutDir) / "lo-profile";
+    std::error_code ec;
+    std::filesystem::create_directories(profile / "user", ec);
+    std::ofstream(profile / "user" / "registrymodifications.xcu")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+           "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+           "<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\"><prop "
+           "oor:name=\"OOXMLRecalcMode\" oor:op=\"fuse\"><value>0</value></prop></item>\n"
+           "<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\"><prop "
+           "oor:name=\"ODFRecalcMode\" oor:op=\"fuse\"><value>0</value></prop></item>\n"
+           "</oor:items>\n";
     std::string out;
     std::ostringstream cmd;
-    cmd << "timeout 120 soffice -env:UserInstallation=" << Quote("file://" + OutDir + "/lo-profile")
+    cmd << "timeout 120 soffice -env:UserInstallation=" << Quote("file://" + profile.string())
         << " --headless";
     if (!InFilter.empty()) cmd << " --infilter=" << Quote(InFilter);
     cmd << " --convert-to " << Quote(Format) << " --outdir " << Quote(OutDir) << ' ' << Quote(File)

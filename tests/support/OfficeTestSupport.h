@@ -53,9 +53,9 @@ protected:
 int RunPython(const std::string& Script, const std::vector<std::string>& Args, std::string& Out,
               const std::vector<std::string>& Modules);
 
-// Converts File with LibreOffice headless into Format ("pdf", "xlsx", "csv") in OutDir; the
-// converted file's path, or "" when LibreOffice is missing or failed (the check asks for Writer
-// or Calc first).
+// Converts File with LibreOffice headless into Format ("pdf", "xlsx", "csv") in OutDir, formulas
+// recalculated on load; the converted file's path, or "" when LibreOffice is missing or failed
+// (the check asks for Writer or Calc first).
 // InFilter, when given, names the import filter with its options (text files).
 std::string ConvertWithLibreOffice(const std::string& File, const std::string& Format,
                                    const std::string& OutDir, const std::string& InFilter = {});
