@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "grid/ScopeExit.h"
 #include "platform/automation/ExcelAutomation.h"
@@ -186,6 +187,125 @@ ws['B6'] = 7; ws['B6'].number_format = '"$"#,##0.00'
     EXPECT_EQ(Text(1, 3), "text");
     EXPECT_EQ(Text(1, 4), "'quoted");
     EXPECT_EQ(Value(1, 5).Type(), varCurrency);
+}
+
+// Workbooks as LibreOffice saves them, from sheets of many value kinds and number formats:
+// each cell comes in showing what LibreOffice shows for it (its text export), and a date or time
+// keeps its value (the grid shows it in the user's own format).
+TEST_F(ExcelImport, WorkbooksSavedByLibreOfficeImportAsItShowsThem) {
+    CARRELON_NEED_READER(TReader::Calc);
+    CARRELON_NEED_READER(TReader::Openpyxl);
+    TLocaleScope locale;
+    DecimalSeparator = '.';
+    ThousandSeparator = ',';
+    ListSeparator = ',';
+    // Python value and number format of each cell of column A, from row 1 down. The cases with a
+    // reason are where the grid shows something else on purpose (not compared), or a known fault.
+    enum TJudge { Same, Differs, KnownFault };
+    const char* const general = "General shows at most 11 characters, as in a standard column";
+    const char* const computed = "the grid computes an imported formula and shows its own value";
+    struct Case {
+        const char* Value;
+        const char* Format;
+        TJudge Judge = Same;
+        const char* Why = "";
+    } cells[] = {
+        {"1234.5", "#,##0.00"},
+        {"5", "General"},
+        {"0.1 + 0.2", "General"},
+        {"1 / 3", "General", Differs, general},
+        {"123456789012", "General", Differs, general},
+        {"1e20", "General", Differs, "a number kept as such shows as the grid writes numbers"},
+        {"1e-7", "General"},
+        {"-7.5", "0.0;(0.0)"},
+        {"0.256", "0.0%"},
+        {"7", "\"$\"#,##0.00"},
+        {"42", "000000"},
+        {"3.14159", "0.00"},
+        {"0.125", "0.00", KnownFault, "rounded half to even instead of away from zero"},
+        {"2.675", "0.00", KnownFault, "rounded as held, not to 15 digits first"},
+        {"0.5", "# ?/?", KnownFault, "fraction formats are not rendered: the value is lost"},
+        {"1234567.891", "#,##0"},
+        {"-0.0001", "0.00"},
+        {"12", "@", KnownFault, "a number under the text format comes in empty"},
+        {"'text'", "General"},
+        {"'two\\nlines'", "General"},
+        {"\"'quoted\"", "General"},
+        {"True", "General"},
+        {"'=NA()'", "General"},
+        {"'=1/0'", "General", Differs, computed},
+        {"'=A2*2'", "General"},
+        {"'=A1+1'", "0.00", Differs, computed},
+        {"'=\"a\"&\"b\"'", "General"},
+        {"'=SUM(A2:A4)'", "General", Differs, computed},
+        {"datetime.datetime(2024, 2, 29)", "yyyy-mm-dd"},
+        {"datetime.datetime(2024, 2, 29, 18, 45)", "yyyy-mm-dd hh:mm"},
+        {"datetime.time(12, 30)", "h:mm"},
+    };
+    const int n = static_cast<int>(std::size(cells));
+    std::string script = "import datetime\nrows = [";
+    for (const auto& c : cells)
+        script += std::string("(") + c.Value + ", '" + c.Format + "'),";
+    script +=
+        "]\nfor r, (v, f) in enumerate(rows, 1):\n"
+        "    ws.cell(r, 1, v).number_format = f\n";
+    const std::string written = File("kinds.xlsx");
+    ASSERT_TRUE(Openpyxl(written, script));
+    std::filesystem::create_directories(Dir / "saved");
+    std::filesystem::create_directories(Dir / "shown");
+    const std::string saved = ConvertWithLibreOffice(written, "xlsx", (Dir / "saved").string());
+    ASSERT_NE(saved, "");
+    // Comma-separated UTF-8, each cell as shown.
+    const std::string shown = ConvertWithLibreOffice(
+        saved, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true",
+        (Dir / "shown").string());
+    ASSERT_NE(shown, "");
+    // Per row: the shown text (hex of its UTF-8) and the stored value when it is a number or date.
+    std::string out;
+    ASSERT_EQ(RunPython(R"(
+import sys, csv, openpyxl, datetime
+from openpyxl.utils.datetime import to_excel
+ws = openpyxl.load_workbook(sys.argv[1], data_only=True).active
+with open(sys.argv[2], newline='', encoding='utf-8') as f:
+    rows = list(csv.reader(f))
+for r, fields in enumerate(rows, 1):
+    v = ws.cell(r, 1).value
+    if isinstance(v, (datetime.datetime, datetime.date, datetime.time)):
+        v = '%.17g' % to_excel(v)
+    elif isinstance(v, (int, float)) and not isinstance(v, bool):
+        v = '%.17g' % v
+    else:
+        v = '-'
+    print(fields[0].encode().hex() or '-', v)
+)",
+                        {saved, shown}, out, {"openpyxl"}),
+              0)
+        << out;
+    ASSERT_TRUE(Grid->ImportFromExcelFile(saved, Null));
+    std::istringstream lines(out);
+    for (int i = 0; i < n; ++i) {
+        std::string hex, stored;
+        const Case& c = cells[i];
+        ASSERT_TRUE(lines >> hex >> stored) << c.Value << "\n" << out;
+        std::string text;
+        for (size_t k = 0; hex != "-" && k + 1 < hex.size(); k += 2)
+            text += static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16));
+        const Variant value = Value(0, i);
+        if (value.Type() == varDate) {
+            EXPECT_NEAR(value.AsDouble(), std::stod(stored), 1e-9) << c.Value;
+            continue;
+        }
+        // A line break shows as LF in the text export and as CR LF in the grid.
+        std::string grid = Text(0, i);
+        for (size_t at = 0; (at = grid.find("\r\n", at)) != std::string::npos;)
+            grid.erase(at, 1);
+        if (c.Judge == Same) {
+            EXPECT_EQ(grid, text) << c.Value << " as " << c.Format;
+        } else if (c.Judge == KnownFault) {
+            EXPECT_NE(grid, text) << c.Value << " as " << c.Format
+                                  << " now comes in as shown: judge it as Same";
+        }
+    }
 }
 
 // A number under a date format beyond the calendar has no date the grid could show: it comes in

@@ -22,6 +22,7 @@
 #include "tests/support/ControlsTestSupport.h"
 #include "tests/support/FileFailureScopes.h"
 #include "tests/support/GridFixture.h"
+#include "tests/support/OfficeTestSupport.h"
 #include "tests/support/Readers.h"
 #include "tests/support/TempFolder.h"
 
@@ -441,54 +442,125 @@ TEST(TextFormatsEditing, InvalidUtf8CountsOneCharacterPerBadByteUnderMaxLength) 
 
 // ---- files written by other programs --------------------------------------------------------
 
-// Runs a shell command; true when it succeeded.
-bool Shell(const std::string& Command) {
-    return std::system((Command + " >/dev/null 2>&1").c_str()) == 0;
-}
+// Fields that writers quote, escape or leave alone, written as CSV and as tab-delimited text by
+// Python's csv module and by LibreOffice (from a workbook of text cells), then loaded: every file
+// gives the same fields. Line breaks are compared as LF, the writers choosing their own.
+class TextWrittenElsewhere : public TextFormats {
+protected:
+    const std::vector<std::vector<std::string>> Rows = {
+        {"plain", "with, comma", "say \"hi\""},
+        {"two\nlines", "", "end"},
+        {"\"quoted\"", "a\r\nb", "3.5"},
+        {" lead and trail ", "tab\there",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x80\x93 \xE2\x82\xAC"},
+        {"007", "1e3", "=1+1"},
+        {"", "", "last only"},
+        {"semi;colon", "'apostrophe", "back\\slash"},
+        {"x", "", ""},
+    };
+    // The rows as a Python literal, in a file the scripts read.
+    std::string RowsFile() {
+        std::string json = "[";
+        for (const auto& row : Rows) {
+            json += "[";
+            for (const std::string& field : row) {
+                json += '"';
+                for (char c : field) {
+                    if (c == '"' || c == '\\')
+                        json += std::string("\\") + c;
+                    else if (c == '\n')
+                        json += "\\n";
+                    else if (c == '\r')
+                        json += "\\r";
+                    else if (c == '\t')
+                        json += "\\t";
+                    else
+                        json += c;
+                }
+                json += "\",";
+            }
+            json += "],";
+        }
+        return FileWith(json + "]", "rows.py");
+    }
+    static std::string Lf(std::string S) {
+        for (size_t at = 0; (at = S.find("\r\n", at)) != std::string::npos;)
+            S.erase(at, 1);
+        return S;
+    }
+    // Loads File as CSV or as tab-delimited text and compares every field.
+    void ExpectSameFields(const std::string& File, bool Csv) {
+        SCOPED_TRACE(File);
+        TLocaleScope locale;
+        ListSeparator = ',';
+        Grid->SetColCount(1);
+        Grid->SetRowCount(1);
+        ASSERT_TRUE(Csv ? Grid->LoadFromCSV(File) : Grid->LoadFromTabDelimited(File));
+        if (Csv) {
+            EXPECT_EQ(Grid->GetRowCount(), static_cast<int>(Rows.size()));
+        }
+        for (size_t r = 0; r < Rows.size(); ++r)
+            for (size_t k = 0; k < Rows[r].size(); ++k) {
+                const int col = static_cast<int>(k), row = static_cast<int>(r);
+                const std::string text = col < Grid->GetColCount() && row < Grid->GetRowCount()
+                                             ? C(col, row)->GetText()
+                                             : "";
+                // A cell drops trailing blanks, as from every text it is given.
+                std::string field = Rows[r][k];
+                while (!field.empty() && static_cast<unsigned char>(field.back()) <= ' ')
+                    field.pop_back();
+                EXPECT_EQ(Lf(text), Lf(field)) << "row " << r << ", field " << k;
+            }
+    }
+};
 
-TEST_F(TextFormats, CSVWrittenByPythonLoadsIntoTheSameCells) {
+TEST_F(TextWrittenElsewhere, CSVAndTabTextWrittenByPythonLoadAsTheSameFields) {
     CARRELON_NEED_READER(TReader::Python);
-    const std::string Out = Folder.File("py.csv");
-    const std::string Script =
-        "import csv\n"
-        "rows = [['plain', 'with, comma', 'say \"hi\"'],\n"
-        "        ['two\\nlines', '', 'end'],\n"
-        "        ['\"quoted\"', 'a\\r\\nb', '3.5']]\n"
-        "with open('" +
-        Out +
-        "', 'w', newline='') as f:\n"
-        "    csv.writer(f).writerows(rows)\n";
-    const std::string ScriptFile = FileWith(Script, "write.py");
-    ASSERT_TRUE(Shell("python3 " + ScriptFile));
-    ASSERT_TRUE(Grid->LoadFromCSV(Out));
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"plain|with, comma|say \"hi\"",
-                                                 "two\r\nlines||end", "\"quoted\"|a\r\nb|3.5"}));
+    std::string out;
+    ASSERT_EQ(RunPython(R"(
+import sys, csv, ast
+rows = ast.literal_eval(open(sys.argv[1], encoding='utf-8').read())
+for name, delimiter in (('py.csv', ','), ('py.tab', '\t')):
+    with open(sys.argv[2] + '/' + name, 'w', newline='', encoding='utf-8') as f:
+        csv.writer(f, delimiter=delimiter).writerows(rows)
+)",
+                        {RowsFile(), Folder.Path}, out, {}),
+              0)
+        << out;
+    ExpectSameFields(Folder.File("py.csv"), true);
+    ExpectSameFields(Folder.File("py.tab"), false);
 }
 
-TEST_F(TextFormats, CSVWrittenByAnOfficeSuiteLoads) {
+TEST_F(TextWrittenElsewhere, CSVAndTabTextWrittenByLibreOfficeLoadAsTheSameFields) {
     CARRELON_NEED_READER(TReader::Calc);
-    // A small workbook in the suite's flat XML form, converted headless to CSV.
-    const std::string Sheet =
-        R"(<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
- office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
-<office:body><office:spreadsheet><table:table table:name="S">
-<table:table-row><table:table-cell office:value-type="string"><text:p>name</text:p></table:table-cell>
-<table:table-cell office:value-type="string"><text:p>note</text:p></table:table-cell></table:table-row>
-<table:table-row><table:table-cell office:value-type="string"><text:p>a, b</text:p></table:table-cell>
-<table:table-cell office:value-type="string"><text:p>say "x"</text:p></table:table-cell></table:table-row>
-<table:table-row><table:table-cell office:value-type="float" office:value="42"><text:p>42</text:p></table:table-cell>
-<table:table-cell office:value-type="string"><text:p>one</text:p><text:p>two</text:p></table:table-cell></table:table-row>
-</table:table></office:spreadsheet></office:body></office:document>)";
-    const std::string In = FileWith(Sheet, "book.fods");
-    const std::string Profile = "file://" + Folder.File("profile");
-    ASSERT_TRUE(Shell("cd " + Folder.Path + " && timeout 120 soffice -env:UserInstallation=" +
-                      Profile + " --headless --convert-to csv --outdir " + Folder.Path + " " + In));
-    ASSERT_TRUE(Grid->LoadFromCSV(Folder.File("book.csv")));
-    EXPECT_EQ(Shown(),
-              (std::vector<std::string>{"name|note|", "a, b|say \"x\"|", "42|one\r\ntwo|"}));
+    CARRELON_NEED_READER(TReader::Openpyxl);
+    // A workbook of text cells (a leading "=" too), saved by LibreOffice as UTF-8 text.
+    std::string out;
+    const std::string book = Folder.File("book.xlsx");
+    ASSERT_EQ(RunPython(R"(
+import sys, ast, openpyxl
+rows = ast.literal_eval(open(sys.argv[1], encoding='utf-8').read())
+wb = openpyxl.Workbook()
+for r, row in enumerate(rows, 1):
+    for k, v in enumerate(row, 1):
+        if v:
+            c = wb.active.cell(r, k)
+            c.value = v
+            c.data_type = 's'
+wb.save(sys.argv[2])
+)",
+                        {RowsFile(), book}, out, {"openpyxl"}),
+              0)
+        << out;
+    const std::string csv = ConvertWithLibreOffice(
+        book, "csv:Text - txt - csv (StarCalc):44,34,76,1", Folder.File("comma"));
+    const std::string tab = ConvertWithLibreOffice(
+        book, "csv:Text - txt - csv (StarCalc):9,34,76,1", Folder.File("tab"));
+    ASSERT_NE(csv, "");
+    ASSERT_NE(tab, "");
+    ExpectSameFields(csv, true);
+    ExpectSameFields(tab, false);
 }
 
 // ---- the editor gate ------------------------------------------------------------------------
