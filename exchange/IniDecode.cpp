@@ -1,6 +1,8 @@
 // Phase 1 of the INI load: the whole text read into the staging model and checked, before the
 // grid is touched.
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "exchange/CarrelonIniFile.h"
 #include "exchange/IniLoad.h"
@@ -215,14 +217,13 @@ void TCarrelonIniDecoder::DecodePrint() {
         const int alignment = FIni.ReadInteger(section, "Alignment", 0);
         p.Alignment =
             alignment >= 0 && alignment <= 2 ? static_cast<TAlignment>(alignment) : taLeftJustify;
-        // Line n is "n=text", in order.
-        int n = 0;
+        // Line n is written "n=text": its first digits-of-n + 1 characters are dropped, as
+        // they stand, so a line without its number loses its first characters but no line
+        // is refused.
+        std::size_t n = 0;
         ForEachLine(section + ".Lines", [&](std::string_view Line) {
-            std::string_view rest = Line;
-            int index = -1;
-            if (!ReadPositionNumber(rest, '=', index) || index != n)
-                Fail("print line " + IntToStr(n) + " was expected");
-            p.Lines.push_back(IniUntagBreaks(rest, tag));
+            const std::size_t drop = std::to_string(n).size() + 1;
+            p.Lines.push_back(IniUntagBreaks(Line.substr(std::min(drop, Line.size())), tag));
             ++n;
         });
     }

@@ -133,9 +133,8 @@ AnsiString IniCellSection(TIniCellKey Key) {
 }
 
 AnsiString IniEffectiveTag(const AnsiString& ExportTag) {
-    AnsiString tag;
-    for (char c : ExportTag)
-        if (!IsBreak(c)) tag += c;
+    // The tag as the "ExportTag" line holds it: the values are written with the same one.
+    const AnsiString tag = IniWithoutControls(ExportTag);
     for (char c : tag)
         if (static_cast<unsigned char>(c) > ' ') return tag;
     return kDefaultTag;
@@ -281,7 +280,9 @@ Variant IniReadValue(std::string_view Text, const AnsiString& Tag) {
 AnsiString IniGraphicText(const TGraphic& Graphic) {
     const AnsiString name = Graphic.ClassName();
     const char letter = name.size() >= 2 ? name[1] : '?';
-    const std::vector<Byte> data = Graphic.SaveToData();
+    // Each letter names a stream form: a bitmap's is BMP, also for one loaded from PNG data.
+    const auto* bitmap = letter == 'B' ? dynamic_cast<const TBitmap*>(&Graphic) : nullptr;
+    const std::vector<Byte> data = bitmap ? bitmap->SaveToBmpData() : Graphic.SaveToData();
     if (data.empty()) return {};
     AnsiString out;
     out.reserve(10 + 2 * data.size());

@@ -89,9 +89,9 @@ AnsiString IniColumnSection(TIniColumnKey Key);
 AnsiString IniTwinSection(TIniTwinKey Key, bool Fixed);
 AnsiString IniCellSection(TIniCellKey Key);
 
-// The tag that stands for a line break in saved texts: the grid's ExportTag without line
-// breaks, or the default tag when that leaves nothing but blanks (an empty tag would lose the
-// breaks).
+// The tag that stands for a line break in saved texts: the grid's ExportTag without control
+// characters (as its line is written), or the default tag when that leaves nothing but blanks
+// (an empty tag would lose the breaks).
 AnsiString IniEffectiveTag(const AnsiString& ExportTag);
 // Text with every line break (CR LF, a lone CR or a lone LF) replaced by Tag.
 AnsiString IniTagBreaks(std::string_view Text, const AnsiString& Tag);

@@ -226,16 +226,15 @@ void TCarrelonIniLoader::ApplyCells() {
         Picture->SetGraphic(g.Graphic.get());
         Cell(g.Col, g.Row)->WriteFPicture(std::move(Picture));
     }
-    // Colours arrive in their stored form: clDefault's value stands for black.
+    // Colours arrive as colours: 0 is black, clDefault's value none of the cell's own.
     for (const TIniCellInt& v : S.Numbers[iccColor]) {
         TCarrelonCell* C = Cell(v.Col, v.Row);
-        const TColor colour = TCellOwnColor::FromStored(v.Value).Value();
-        if (!older || colour != C->GetColor()) C->WriteFColor(colour);
+        if (!older || v.Value != C->GetColor()) C->WriteFColor(v.Value);
     }
     for (const TIniCellInt& v : S.Numbers[iccSelectedColor])
-        Cell(v.Col, v.Row)->WriteFSelectedColor(TCellOwnColor::FromStored(v.Value).Value());
+        Cell(v.Col, v.Row)->WriteFSelectedColor(v.Value);
     for (const TIniCellInt& v : S.Numbers[iccSelectedFontColor])
-        Cell(v.Col, v.Row)->WriteFSelectedFontColor(TCellOwnColor::FromStored(v.Value).Value());
+        Cell(v.Col, v.Row)->WriteFSelectedFontColor(v.Value);
     // Older texts keep ordinals and plain Booleans: one less than the stored forms.
     const int shift = older ? 1 : 0;
     auto Stored = [&](TIniCellKey Key, auto Write) {

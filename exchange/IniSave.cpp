@@ -270,10 +270,10 @@ void TCarrelonIniWriter::WriteCell(TCarrelonCell* Cell) {
     if (!Cell->HasProperties()) return;
     const AnsiString Hint = Cell->ReadFHint();
     if (!Hint.empty()) CellLine(iccHint, IniTagBreaks(Hint, FTag));
-    // Colours in their stored form: black is kept as clDefault's value, 0 (inherit) never.
+    // The cell's own colours as colours: black is 0, and clDefault (none of its own) is not
+    // written.
     auto Colour = [&](TIniCellKey Key, TColor V) {
-        const TColor Stored = TCellOwnColor::Of(V).Stored();
-        if (Stored != 0) CellLine(Key, Num(Stored));
+        if (V != clDefault) CellLine(Key, Num(V));
     };
     Colour(iccColor, Cell->ReadFColor());
     Colour(iccSelectedColor, Cell->ReadFSelectedColor());

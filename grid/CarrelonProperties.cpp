@@ -133,8 +133,13 @@ AnsiString TCarrelon::GetExportTag() const {
     return d->FExportTag;
 }
 void TCarrelon::SetExportTag(const AnsiString& Value) {
-    // A blank placeholder would turn every saved or exported line break into nothing.
-    AnsiString Tag = Trim(Value);
+    // A blank placeholder would turn every saved or exported line break into nothing; a
+    // control character inside it (a TAB, a line break) would split what it is written into,
+    // so such characters are dropped.
+    AnsiString Tag;
+    for (char c : Value)
+        if (static_cast<unsigned char>(c) >= ' ' && c != '\x7F') Tag += c;
+    Tag = Trim(Tag);
     if (!Tag.empty()) d->FExportTag = std::move(Tag);
 }
 

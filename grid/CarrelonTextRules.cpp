@@ -29,12 +29,15 @@ AnsiString CarrelonNormaliseCellText(const AnsiString& S) {
     AnsiString T = TrimRight(S);
     AnsiString Out;
     Out.reserve(T.size());
+    // Pairs are read from the left: a CR LF stays one break, so the LF CR in the middle of
+    // CR LF CR LF (an empty line) is no pair of its own; a LF CR that stands alone is one break.
     for (std::size_t i = 0; i < T.size(); ++i) {
-        if (T[i] == '\n' && i + 1 < T.size() && T[i + 1] == '\r') {
+        const char C = T[i];
+        if ((C == '\r' || C == '\n') && i + 1 < T.size() && T[i + 1] == (C == '\r' ? '\n' : '\r')) {
             Out += "\r\n";
             ++i;
         } else {
-            Out += T[i];
+            Out += C;
         }
     }
     return AdjustLineBreaks(Out);

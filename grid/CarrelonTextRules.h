@@ -9,7 +9,8 @@ namespace carrelon {
 
 class TFont;
 
-// Cell text as stored: trailing blanks trimmed, LF CR pairs and lone breaks made CR LF.
+// Cell text as stored: trailing blanks trimmed, LF CR pairs and lone breaks made CR LF. Pairs
+// are taken from the left, so CR LF CR LF stays two breaks.
 AnsiString CarrelonNormaliseCellText(const AnsiString& S);
 // True when S is stored as it is (no line break, no trailing blank).
 bool CarrelonCellTextIsNormal(const AnsiString& S);

@@ -152,16 +152,20 @@ bool TCarrelonSelection::CopyToClipboard() {
 bool TCarrelon::CopyToClipboard() {
     if (!d->FModel || d->CheckEditorMode()) return false;
     TScopeExit Reopen([this] { d->CheckAlwaysShowEditor(); });
-    // Every distinct cell once, at its first slot in column-by-column order: its top-left
-    // visible slot.
+    // Every distinct cell of the area once, at its first slot in column-by-column order: its
+    // top-left visible slot, or the area's first row or column for a merged cell that starts
+    // in the heading row or column.
     const int H = d->HeadingOffset();
     std::vector<TCarrelonCell*> Cells;
     for (int k = H; k < GetColCount(); ++k) {
         const std::vector<TCarrelonCell*>& Slots = d->FCols[k]->CellList();
         for (int r = H; r < GetRowCount(); ++r) {
             TCarrelonCell* c = Slots[r];
-            if (c->Row != r) continue;
-            if (c->IsMerged() && c->GetStartCol() != k) continue;
+            if (c->Row != r && !(r == H && c->Row < H)) continue;
+            if (c->IsMerged()) {
+                const int Start = c->GetStartCol();
+                if (Start != k && !(k == H && Start < H)) continue;
+            }
             Cells.push_back(c);
         }
     }

@@ -182,11 +182,15 @@ bool TCarrelonPrivate::CloseEditControl() {
             if (q->OnEditControlValidateError) q->OnEditControlValidateError(q, Col, Row, Error);
             return false;
         }
+        // The result handler always sees the control's own text. A control left as it was
+        // filled gives back the text it was filled with whatever the handler answers: nothing
+        // is rewritten, also where the control could not hold that text or showed it
+        // translated by OnGetEditControlText.
         Text = EditControlText();
-        // Nothing changed in a control that could not hold the cell's text: the text stays.
-        if (Text == FEditControlFilledResult) Text = FEditControlFilledText;
+        const bool Unchanged = Text == FEditControlFilledResult;
         if (q->OnGetEditControlResult) q->OnGetEditControlResult(q, Col, Row, C, Text);
         if (FEditControl != C) return !FEditorShowing;
+        if (Unchanged) Text = FEditControlFilledText;
         if (Text != FEditOldText) {
             bool AllowExit = true;
             const AnsiString Typed = Text;

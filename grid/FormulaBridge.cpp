@@ -10,6 +10,7 @@
 #include "formulas/ReferenceRewrite.h"
 #include "grid/CarrelonFormulas.h"
 #include "grid/CarrelonPrivate.h"
+#include "grid/CarrelonTextRules.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Strings.h"
@@ -80,12 +81,6 @@ Variant ResultValue(const TFormulaResult& R) {
         default:
             return Variant(static_cast<double>(x));
     }
-}
-
-AnsiString NormaliseHandlerText(const AnsiString& S) {
-    AnsiString t = TrimRight(S);
-    t = StringReplace(t, "\n\r", "\r\n", {rfReplaceAll});
-    return AdjustLineBreaks(t);
 }
 
 }  // namespace
@@ -221,7 +216,7 @@ bool TCarrelonPrivate::AnalyzeExpression(TCarrelonCell* Cell) {
             q->OnCellRecalculated(q, Cell->GetStartCol(), Cell->Row, newText);
         }
         if (newText != shown) {
-            Cell->StoreValue(Variant(NormaliseHandlerText(newText)));
+            Cell->StoreValue(Variant(CarrelonNormaliseCellText(newText)));
             changed = !SameValue(old, Cell->GetValue());
             // The shown text is not the formula's: the next recalculation evaluates it again.
             formulas.MarkStale(Cell);

@@ -310,17 +310,32 @@ bool TCarrelonPrivate::PasteCellList(TCarrelonClipboardCells& L) {
     if (Col0 < 0 || Row0 < 0) return false;
     if (L.GetCellCount() == 0) return true;
     // The offsets come from the cells themselves, not from the minima the stream states.
-    long long MinCol = LLONG_MAX, MinRow = LLONG_MAX, MaxCol = 0, MaxRow = 0;
+    long long MinCol = LLONG_MAX, MinRow = LLONG_MAX;
     for (int i = 0; i < L.GetCellCount(); ++i) {
         const TCarrelonClipboardCell* S = L.GetCell(i);
         MinCol = std::min<long long>(MinCol, S->GetCol());
         MinRow = std::min<long long>(MinRow, S->GetRow());
-        MaxCol = std::max<long long>(MaxCol, S->GetCol());
-        MaxRow = std::max<long long>(MaxRow, S->GetRow());
     }
     L.SetMinCol(static_cast<int>(MinCol));
     L.SetMinRow(static_cast<int>(MinRow));
-    if (!GrowForPaste(Col0 + (MaxCol - MinCol), Row0 + (MaxRow - MinRow))) return false;
+    {
+        // The grid grows only for the cells that are placed: a cell skipped for its column
+        // (columns may not be added) asks for no rows, and one skipped for its row for no
+        // columns.
+        const bool AddCols = FCarrelonOptions.Contains(cloAddColsOnPaste);
+        const bool AddRows = FCarrelonOptions.Contains(cloAddRowsOnPaste);
+        const int Cols = q->GetColCount(), RowCount = q->GetRowCount();
+        long long LastCol = -1, LastRow = -1;
+        for (int i = 0; i < L.GetCellCount(); ++i) {
+            const TCarrelonClipboardCell* S = L.GetCell(i);
+            const long long TargetCol = Col0 + (S->GetCol() - MinCol);
+            const long long TargetRow = Row0 + (S->GetRow() - MinRow);
+            if ((TargetCol >= Cols && !AddCols) || (TargetRow >= RowCount && !AddRows)) continue;
+            LastCol = std::max(LastCol, TargetCol);
+            LastRow = std::max(LastRow, TargetRow);
+        }
+        if (!GrowForPaste(LastCol, LastRow)) return false;
+    }
 
     TPasteRedraw Redraw(*this);
     const bool Spreadsheet = FSpreadsheetEnabled;
@@ -346,14 +361,16 @@ bool TCarrelonPrivate::PasteCellList(TCarrelonClipboardCells& L) {
         const long long TargetCol = Col0 + (S->GetCol() - MinCol);
         const long long TargetRow = Row0 + (S->GetRow() - MinRow);
         // A handler may have shrunk the grid: the options grow it again, else the cell is left
-        // out; growth that does not happen makes the result False.
+        // out (before anything grows for it); growth that does not happen makes the result
+        // False.
+        if ((TargetCol >= q->GetColCount() && !AddCols) ||
+            (TargetRow >= q->GetRowCount() && !AddRows))
+            continue;
         if (TargetCol >= q->GetColCount()) {
-            if (!AddCols) continue;
             q->SetColCount(
                 static_cast<int>(std::min<long long>(TargetCol + 1, TCarrelon::MaxCount)));
         }
         if (TargetRow >= q->GetRowCount()) {
-            if (!AddRows) continue;
             q->SetRowCount(
                 static_cast<int>(std::min<long long>(TargetRow + 1, TCarrelon::MaxCount)));
         }

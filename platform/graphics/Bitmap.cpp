@@ -229,6 +229,13 @@ void TBitmap::LoadFromData(const std::vector<Byte>& Data) {
     Changed();
 }
 
+std::vector<Byte> TBitmap::SaveToBmpData() const {
+    if (D->Raw.size() >= 2 && D->Raw[0] == 'B' && D->Raw[1] == 'M') return D->Raw;
+    const QImage& Image = BitmapImage(*this);
+    if (Image.isNull()) return {};
+    return EncodeImage(Image.convertToFormat(QImage::Format_RGB888), "BMP");
+}
+
 std::vector<Byte> TBitmap::SaveToData() const {
     if (!D->Raw.empty()) return D->Raw;
     const QImage& Image = BitmapImage(*this);

@@ -110,6 +110,9 @@ public:
     void LoadFromData(const std::vector<Byte>& Data) override;
     // The loaded bytes while unchanged, else BMP.
     std::vector<Byte> SaveToData() const override;
+    // Always BMP: the loaded bytes when they are BMP and unchanged, else the image encoded as
+    // BMP (a bitmap loaded from PNG data too). Empty for an empty bitmap.
+    std::vector<Byte> SaveToBmpData() const;
 
     TBitmapPrivate* Private() const { return D.get(); }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -82,6 +83,60 @@ int CreateSibling(const AnsiString& Target, AnsiString& Name) {
     return -1;
 }
 
+// Writes all of Data at Offset; 0 or the system's error.
+int WriteAllAt(int Fd, std::string_view Data, off_t Offset) {
+    std::size_t done = 0;
+    while (done < Data.size()) {
+        const std::size_t chunk = std::min<std::size_t>(Data.size() - done, std::size_t{1} << 30);
+        const ssize_t n =
+            ::pwrite(Fd, Data.data() + done, chunk, Offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Rewrites an existing file through Fd (open for reading and writing) where no new file may be
+// made beside it. The old bytes are read first and kept; the room the new content needs is
+// taken before any old byte is overwritten, and a failure after that puts the old bytes back.
+// 0 or the system's error.
+int RewriteInPlace(int Fd, std::string_view Data) {
+    struct stat st {};
+    if (::fstat(Fd, &st) != 0) return errno;
+    AnsiString old;
+    try {
+        old.resize(static_cast<std::size_t>(st.st_size));
+    } catch (const std::exception&) {
+        return ENOMEM;
+    }
+    std::size_t got = 0;
+    while (got < old.size()) {
+        const ssize_t n = ::pread(Fd, old.data() + got, old.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        got += static_cast<std::size_t>(n);
+    }
+    if (Data.size() > old.size()) {
+        // Writing the tail first claims the room: a full disk or a size limit stops here, with
+        // the old bytes untouched.
+        const std::string_view tail = Data.substr(old.size());
+        if (const int error = WriteAllAt(Fd, tail, static_cast<off_t>(old.size())); error != 0) {
+            (void)::ftruncate(Fd, static_cast<off_t>(old.size()));
+            return error;
+        }
+    }
+    int error = WriteAllAt(Fd, Data.substr(0, std::min(Data.size(), old.size())), 0);
+    if (error == 0 && ::ftruncate(Fd, static_cast<off_t>(Data.size())) != 0) error = errno;
+    if (error == 0 && ::fsync(Fd) != 0) error = errno;
+    if (error != 0) {
+        (void)WriteAllAt(Fd, old, 0);
+        (void)::ftruncate(Fd, static_cast<off_t>(old.size()));
+        (void)::fsync(Fd);
+    }
+    return error;
+}
+
 }  // namespace
 
 AnsiString ReadFileContent(const AnsiString& FileName, Int64 MaxSize) {
@@ -134,9 +189,26 @@ void ReplaceFileContent(const AnsiString& FileName, std::string_view Data) {
     const bool existed = ::stat(target.c_str(), &old) == 0;
     if (existed && S_ISDIR(old.st_mode)) throw createError(EISDIR);
 
+    // A file that may not be written is refused, not replaced by a new one.
+    int writable = existed ? ::open(target.c_str(), O_RDWR | O_CLOEXEC) : -1;
+    if (existed && writable < 0 && errno == EACCES)
+        writable = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (existed && writable < 0) throw createError(errno);
+    TDescriptor existing(writable);
+    const auto inPlace = [&] {
+        if (const int error = RewriteInPlace(existing.Get(), Data); error != 0)
+            throw EWriteError("Cannot write file " + Quoted(FileName) + ". " +
+                              std::strerror(error));
+    };
+
     AnsiString temp;
     TDescriptor fd(CreateSibling(target, temp));
-    if (fd.Get() < 0) throw createError(errno);
+    if (fd.Get() < 0) {
+        const int error = errno;
+        // A folder that takes no new file: the writable file is rewritten where it is.
+        if (existed && (error == EACCES || error == EPERM)) return inPlace();
+        throw createError(error);
+    }
     // From here every failure removes the new file before it raises.
     const auto fail = [&](auto Error) {
         fd.Close();
@@ -165,7 +237,13 @@ void ReplaceFileContent(const AnsiString& FileName, std::string_view Data) {
         fail(EWriteError("Cannot write file " + Quoted(FileName) + ". " + std::strerror(errno)));
     if (const int error = fd.Close(); error != 0)
         fail(EWriteError("Cannot write file " + Quoted(FileName) + ". " + std::strerror(error)));
-    if (::rename(temp.c_str(), target.c_str()) != 0) fail(createError(errno));
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        // A folder that lets files be made but not replaced (a sticky one, another's file).
+        if (existed && (error == EACCES || error == EPERM)) return inPlace();
+        throw createError(error);
+    }
     // Make the rename itself durable; a folder that cannot be flushed changes nothing.
     const AnsiString folder = ExtractFilePath(target);
     TDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC));

@@ -17,9 +17,12 @@ AnsiString ReadFileContent(const AnsiString& FileName, Int64 MaxSize);
 
 // Makes Data the content of FileName: the bytes go into a new file in the same folder, which is
 // flushed to disk and then renamed over FileName (a symbolic link is followed to its target).
-// An existing file's permission bits carry over. On failure FileName keeps its old content, the
-// new file is removed, and EFCreateError (the file cannot be made or put in place) or
-// EWriteError (writing or flushing failed) is raised with the system's reason.
+// An existing file's permission bits carry over. An existing file that may not be written is
+// refused; one in a folder that takes no new file is rewritten in place, its old bytes kept
+// until the new ones are complete and put back when writing fails. On failure FileName keeps
+// its old content, the new file is removed, and EFCreateError (the file cannot be made, opened
+// for writing or put in place) or EWriteError (writing or flushing failed) is raised with the
+// system's reason.
 void ReplaceFileContent(const AnsiString& FileName, std::string_view Data);
 
 }  // namespace carrelon

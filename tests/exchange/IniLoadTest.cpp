@@ -15,6 +15,7 @@
 #include "tests/support/CarrelonTestAccess.h"
 #include "tests/support/GridFixture.h"
 #include "tests/support/IniTestSupport.h"
+#include "tests/support/PictureSamples.h"
 #include "tests/support/TempFolder.h"
 
 using namespace carrelon;
@@ -296,6 +297,53 @@ TEST_F(IniLoadTest, OlderTextsKeepCellsInSectionsOfTheirOwn) {
     EXPECT_FALSE(Grid->GetEditorOptions().Contains(eoAutoDecreaseRowHeight));
 }
 
+// A text written by hand by the format's rules: cell colours are colours (0 is black, 536870912
+// none of the cell's own), "B" carries a BMP file's bytes, and a print line loses as many
+// characters as its number and "=" take, whether it has them or not.
+TEST_F(IniLoadTest, HandWrittenTextLoadsAsTheFormatReadsIt) {
+    const std::string text =
+        "[Grid]\r\nAbout=v2.30.12\r\nAbsoluteColCount=4\r\nRowCount=3\r\n\r\n"
+        "[Cell.Color]\r\n1 1=0\r\n2 1=536870912\r\n3 2=255\r\n\r\n"
+        "[Cell.SelectedColor]\r\n1 2=0\r\n\r\n"
+        "[Cell.SelectedFontColor]\r\n1 2=0\r\n2 2=-2147483643\r\n\r\n"
+        "[Graphic]\r\n3 1=B000000000" +
+        SampleBmpHex() +
+        "\r\n\r\n"
+        "[PrintHeader.Lines]\r\n0=Title\r\nunnumbered\r\n12\r\n\r\n"
+        "[PrintFooter.Lines]\r\nfoot\r\n\r\n";
+    ASSERT_TRUE(LoadText(Grid, text));
+    ExpectModelSound();
+    EXPECT_EQ(Grid->GetCells(1, 1)->GetColor(), clBlack);
+    EXPECT_EQ(TCarrelonTestAccess::OwnColor(Grid->GetCells(2, 1)), clDefault);
+    EXPECT_EQ(Grid->GetCells(3, 2)->GetColor(), clRed);
+    EXPECT_EQ(Grid->GetCells(1, 2)->GetSelectedColor(), clBlack);
+    EXPECT_EQ(Grid->GetCells(1, 2)->GetSelectedFontColor(), clBlack);
+    EXPECT_EQ(Grid->GetCells(2, 2)->GetSelectedFontColor(), clWindow);
+    const auto* B = dynamic_cast<const TBitmap*>(Grid->GetCells(3, 1)->GetGraphic());
+    ASSERT_NE(B, nullptr);
+    EXPECT_EQ(B->GetWidth(), 1);
+    EXPECT_EQ(B->GetHeight(), 1);
+    const TStrings& Head = *Grid->GetPrintHeader()->GetLines();
+    ASSERT_EQ(Head.GetCount(), 3);
+    EXPECT_EQ(Head.Get(0), "Title");
+    EXPECT_EQ(Head.Get(1), "numbered");
+    EXPECT_EQ(Head.Get(2), "");
+    ASSERT_EQ(Grid->GetPrintFooter()->GetLines()->GetCount(), 1);
+    EXPECT_EQ(Grid->GetPrintFooter()->GetLines()->Get(0), "ot");
+    // Black comes back as black, in the same form.
+    const std::string saved = SavedText(Grid);
+    EXPECT_NE(saved.find("[Cell.Color]\r\n1 1=0\r\n3 2=255\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[Cell.SelectedColor]\r\n1 2=0\r\n"), std::string::npos);
+
+    // An older text keeps a colour only where it differs from what the cell shows anyway.
+    ASSERT_TRUE(LoadText(Grid,
+                         "[Grid]\r\nAbout=v2.20\r\nColCount=3\r\nRowCount=3\r\n\r\n"
+                         "[Cell.Color]\r\n1 1=0\r\n2 1=-2147483643\r\n\r\n"));
+    EXPECT_EQ(TCarrelonTestAccess::OwnColor(Grid->GetCells(1, 1)), clBlack);
+    // What the cell showed anyway is not its own.
+    EXPECT_EQ(TCarrelonTestAccess::OwnColor(Grid->GetCells(2, 1)), clDefault);
+}
+
 TEST_F(IniLoadTest, VersionsAndDefaultsOfMissingKeys) {
     // "v2.30" is the present form, read with "." whatever the locale.
     TLocaleScope locale;
@@ -464,7 +512,6 @@ TEST_F(IniLoadTest, MalformedTextChangesNothingAndSaysWhy) {
         {"Graphic", "1 1=B00000000424D00", "not valid"},
         {"RowHeights", "1=-3", "outside"},
         {"RowHeights", "1=2000000", "outside"},
-        {"PrintHeader.Lines", "5=late", "print line 0"},
         {"Grid", "AbsoluteColCount=100000", "cell budget"},
     };
     Grid->GetCells(2, 2)->SetText("kept");

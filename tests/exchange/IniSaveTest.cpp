@@ -11,10 +11,12 @@
 #include "platform/graphics/Pictures.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Locale.h"
+#include "platform/rtl/Streams.h"
 #include "tests/support/CarrelonTestAccess.h"
 #include "tests/support/FileFailureScopes.h"
 #include "tests/support/GridFixture.h"
 #include "tests/support/IniTestSupport.h"
+#include "tests/support/PictureSamples.h"
 #include "tests/support/TempFolder.h"
 
 using namespace carrelon;
@@ -149,7 +151,7 @@ TEST_F(IniSaveTest, ColumnFontsWriteOnlyWhatDiffersFromTheGridFont) {
 
 TEST_F(IniSaveTest, CellSectionsCarryTheStoredForms) {
     TCarrelonCell* C = Grid->GetCells(2, 3);
-    C->SetColor(clBlack);                 // black is stored as clDefault's value
+    C->SetColor(clBlack);                 // black is 0; clDefault would mean none
     C->SetSelectedColor(clHighlight);     // a system colour is negative
     C->SetTextAlignment(taRightJustify);  // ordinal + 1
     C->SetMaxLength(5);                   // length + 1
@@ -161,7 +163,7 @@ TEST_F(IniSaveTest, CellSectionsCarryTheStoredForms) {
     C->GetOuterBorder()->SetColor(clBtnShadow);
     const std::string text = SavedText(Grid);
     const std::vector<std::pair<std::string, Lines>> expected = {
-        {"Cell.Color", {"2 3=536870912"}}, {"Cell.SelectedColor", {"2 3=-2147483635"}},
+        {"Cell.Color", {"2 3=0"}},         {"Cell.SelectedColor", {"2 3=-2147483635"}},
         {"Cell.TextAlignment", {"2 3=2"}}, {"Cell.MaxLength", {"2 3=6"}},
         {"Cell.ReadOnly", {"2 3=2"}},      {"Cell.WordWrap", {"2 3=1"}},
         {"Cell.TextLayout", {}},           {"Hint", {"2 3=tip"}},
@@ -169,6 +171,48 @@ TEST_F(IniSaveTest, CellSectionsCarryTheStoredForms) {
     };
     for (const auto& [section, lines] : expected)
         EXPECT_EQ(SectionLines(text, section), lines) << section;
+}
+
+// Each letter's data is that class's own stream form: a bitmap read from a PNG file is written
+// as a BMP file under "B".
+TEST_F(IniSaveTest, PictureReadFromPngIsWrittenInTheBitmapForm) {
+    TPicture Picture;
+    TMemoryStream Stream;
+    const std::vector<Byte> png = BytesOfHex(SamplePngHex());
+    Stream.WriteBuffer(png.data(), static_cast<Int64>(png.size()));
+    Stream.SetPosition(0);
+    Picture.LoadFromStream(Stream);
+    ASSERT_EQ(Picture.GetGraphic()->ClassName(), "TBitmap");
+    Grid->GetCells(1, 1)->SetGraphic(Picture.GetGraphic());
+    const Lines graphic = SectionLines(SavedText(Grid), "Graphic");
+    ASSERT_EQ(graphic.size(), 1u);
+    EXPECT_EQ(graphic[0].substr(0, 6), "1 1=B0");
+    EXPECT_EQ(graphic[0].substr(14, 4), "424D");  // after the transparent colour: "BM"
+    const std::vector<Byte> bmp = BytesOfHex(graphic[0].substr(14));
+    TBitmap Back;
+    Back.LoadFromData(bmp);  // a reader of BMP only takes it
+    EXPECT_EQ(Back.GetWidth(), 2);
+    EXPECT_EQ(Back.GetHeight(), 2);
+}
+
+// A control character inside the tag would be written in one form and used in another.
+TEST_F(IniSaveTest, ExportTagHoldsNoControlCharacters) {
+    const std::pair<std::string, std::string> Cases[] = {
+        {"a\tb", "ab"},   {" \tTag\r\n", "Tag"}, {"x\x01y\x7F", "xy"},
+        {"\t\r\n", "xy"}, {"  ", "xy"},          {"<br>", "<br>"},
+    };
+    Grid->GetCells(1, 1)->SetText("x\r\ny");
+    for (const auto& [Set, Kept] : Cases) {
+        Grid->SetExportTag(Set);
+        EXPECT_EQ(Grid->GetExportTag(), Kept) << Set;
+        TStringList L;
+        ASSERT_TRUE(Grid->SaveToIniStrings(&L));
+        TCarrelon* Copy = new TCarrelon(Form.get());
+        ASSERT_TRUE(Copy->LoadFromIniStrings(&L));
+        EXPECT_EQ(Copy->GetExportTag(), Kept) << Set;
+        EXPECT_EQ(Copy->GetCells(1, 1)->GetText(), "x\r\ny") << Set;
+        delete Copy;
+    }
 }
 
 TEST_F(IniSaveTest, CellFontInUseWritesAllSixLines) {
@@ -346,16 +390,58 @@ TEST_F(IniSaveTest, FailedSaveKeepsTheOldFile) {
     EXPECT_THROW(Grid->SaveToIniFile(folder.File("sub")), Exception);
     EXPECT_THROW(Grid->SaveToIniFile(folder.File("missing/grid.ini")), Exception);
     EXPECT_EQ(folder.EntryCount(), 2u);
-    // A folder that takes no new files, for the superuser too.
-    {
-        TPermissionsBind binding;
-        ASSERT_TRUE(binding.Active());
-        ::chmod(folder.Path.c_str(), 0500);
-        EXPECT_THROW(Grid->SaveToIniFile(name), EFCreateError);
+}
+
+// Permissions bind the superuser too while these run.
+TEST_F(IniSaveTest, SaveHonoursTheRightsOfTheFileNotOfItsFolder) {
+    Grid->GetCells(1, 1)->SetText("saved");
+    const std::string saved = SavedText(Grid);
+    struct TCase {
+        const char* What;
+        mode_t FileMode, FolderMode;
+        bool Existing;
+        bool Saves;         // else EFCreateError and the old bytes stay
+        std::size_t Limit;  // a file-size limit while saving, 0 for none
+    };
+    const TCase cases[] = {
+        {"read-only file", 0444, 0700, true, false, 0},
+        {"read-only file in a read-only folder", 0444, 0500, true, false, 0},
+        {"writable file in a read-only folder", 0644, 0500, true, true, 0},
+        {"write-only file in a writable folder", 0200, 0700, true, true, 0},
+        {"new file in a read-only folder", 0644, 0500, false, false, 0},
+        {"writable file in a read-only folder, disk full", 0644, 0500, true, false, 40},
+    };
+    for (const TCase& c : cases) {
+        TTempFolder folder;
+        const std::string name = folder.File("grid.ini");
+        const std::string old = "[Grid]\r\nRowCount=9\r\n\r\n";
+        if (c.Existing) {
+            WriteBytes(name, old);
+            ::chmod(name.c_str(), c.FileMode);
+        }
+        ::chmod(folder.Path.c_str(), c.FolderMode);
+        bool raised = false;
+        {
+            TPermissionsBind binding;
+            ASSERT_TRUE(binding.Active());
+            std::unique_ptr<TFileSizeLimit> limit;
+            if (c.Limit != 0) limit = std::make_unique<TFileSizeLimit>(c.Limit);
+            try {
+                EXPECT_TRUE(Grid->SaveToIniFile(name)) << c.What;
+            } catch (const EFCreateError&) {
+                raised = !c.Limit;
+            } catch (const EWriteError&) {
+                raised = c.Limit != 0;
+            }
+        }
         ::chmod(folder.Path.c_str(), 0700);
+        ::chmod(name.c_str(), 0644);
+        EXPECT_EQ(raised, !c.Saves) << c.What;
+        if (c.Existing) {
+            EXPECT_EQ(ReadBytes(name), c.Saves ? saved : old) << c.What;
+        }
+        EXPECT_EQ(folder.EntryCount(), c.Existing ? 1u : 0u) << c.What;
     }
-    EXPECT_EQ(ReadBytes(name), "old content");
-    EXPECT_EQ(folder.EntryCount(), 2u);
 }
 
 TEST_F(IniSaveTest, WriteFailingPartWayKeepsTheOldFileAndReportsTheError) {

@@ -157,14 +157,18 @@ TEST_F(TextFormats, LoadsFillTheDataAreaBelowSpreadsheetHeadings) {
 
 TEST_F(TextFormats, SavedLinesLoadBackIntoTheSameCells) {
     Fill({{"a", "b", "c"}, {"1", "", "2.5"}, {"", "x", ""}, {"d", "e", "f"}});
-    auto L = std::make_unique<TStringList>();
-    ASSERT_TRUE(Grid->SaveToStrings(L.get()));
+    C(1, 1)->SetText("empty\r\n\r\nline");
     const auto Before = Shown();
-    for (int r = 0; r < 4; ++r)
-        for (int k = 0; k < 3; ++k)
-            C(k, r)->SetText("");
-    ASSERT_TRUE(Grid->LoadFromStrings(L.get()));
-    EXPECT_EQ(Shown(), Before);
+    // Each round trip gives the same cells, line breaks included.
+    for (int round = 0; round < 3; ++round) {
+        auto L = std::make_unique<TStringList>();
+        ASSERT_TRUE(Grid->SaveToStrings(L.get()));
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 3; ++k)
+                C(k, r)->SetText("");
+        ASSERT_TRUE(Grid->LoadFromStrings(L.get()));
+        EXPECT_EQ(Shown(), Before) << "round " << round;
+    }
 }
 
 TEST_F(TextFormats, LoadGrowingAGridWhoseRowsAreAllFixedKeepsTheFixedPartSound) {
@@ -233,6 +237,7 @@ TEST_F(TextFormats, CSVFilesSplitFieldsAndLinesAndSetTheRowCount) {
         {"breaks inside quotes stay",
          "\"1\r2\",\"3\n4\",\"5\r\n6\"\r\nz",
          {"1\r\n2|3\r\n4|5\r\n6", "z|.|."}},
+        {"an empty line inside quotes stays one", "\"a\r\n\r\nb\",c", {"a\r\n\r\nb|c|."}},
         {"empty line gives an empty row", "a\r\n\r\nb\r\n", {"a|.|.", ".|.|.", "b|.|."}},
         {"blank texts and stray quotes are kept", "a\"b, c", {"a\"b| c|."}},
         {"empty file", "", {".|.|."}},

@@ -227,10 +227,19 @@ TEST_F(CarrelonCellTest, ColumnSettersResetCellsOfTheirTwinOnly) {
 
 TEST_F(CarrelonCellTest, SetTextNormalisesLineBreaks) {
     TCarrelonCell* Cell = Grid->GetCells(2, 3);
-    Cell->SetText("a\n\rb  ");
-    EXPECT_EQ(Cell->GetText(), "a\r\nb");
-    Cell->SetText("x\ny\rz");
-    EXPECT_EQ(Cell->GetText(), "x\r\ny\r\nz");
+    // Pairs are read from the left: the LF CR inside CR LF CR LF (an empty line) is no break.
+    const std::pair<std::string, std::string> Cases[] = {
+        {"a\n\rb  ", "a\r\nb"},       {"x\ny\rz", "x\r\ny\r\nz"},
+        {"a\r\n\r\nb", "a\r\n\r\nb"}, {"a\r\n\r\n\r\nb", "a\r\n\r\n\r\nb"},
+        {"a\n\r\n\rb", "a\r\n\r\nb"}, {"a\n\n\r\rb", "a\r\n\r\n\r\nb"},
+        {"a\r\n\rb", "a\r\n\r\nb"},   {"a\n\r\nb", "a\r\n\r\nb"},
+    };
+    for (const auto& [In, Stored] : Cases) {
+        Cell->SetText(In);
+        EXPECT_EQ(Cell->GetText(), Stored) << In;
+        Cell->SetText(Cell->GetText());  // stored texts stay as they are
+        EXPECT_EQ(Cell->GetText(), Stored) << In;
+    }
     TCarrelonCell* Empty = Grid->GetCells(1, 3);
     int Changes = 0;
     Grid->OnCellTextChanged = [&](TCarrelon*, int, int, const AnsiString&, const AnsiString&) {

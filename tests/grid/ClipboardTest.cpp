@@ -284,6 +284,31 @@ TEST_F(ClipboardTest, WholeGridCopyLeavesOutTheHeadingsButKeepsOtherFixedCells) 
     EXPECT_EQ(Clipboard()->GetAsText(), "11\t21\r\n12\t22");
 }
 
+// A merged cell that starts in the heading row or column still covers slots of the area.
+TEST_F(ClipboardTest, WholeGridCopyKeepsMergedCellsThatStartInTheHeadings) {
+    Grid->SetColCount(4);
+    Grid->SetRowCount(3);
+    Grid->SetFixedRows(2);
+    Grid->SetFixedCols(2);
+    Grid->SetSpreadsheetHeaders(true);
+    MakeMergedCell(Grid, 0, 2, 1, 2)->SetText("A");  // heading column and the next
+    MakeMergedCell(Grid, 3, 0, 3, 1)->SetText("B");  // heading row and the next
+    C(2, 1)->SetText("21");
+    ASSERT_TRUE(Grid->CopyToClipboard());
+    auto Read = ClipboardComponent();
+    auto* L = dynamic_cast<TCarrelonClipboardCells*>(Read.get());
+    ASSERT_NE(L, nullptr);
+    std::vector<std::pair<int, int>> Places;
+    std::vector<std::string> Texts;
+    for (int i = 0; i < L->GetCellCount(); ++i) {
+        Places.emplace_back(L->GetCell(i)->GetCol(), L->GetCell(i)->GetRow());
+        Texts.push_back(VarToStr(L->GetCell(i)->GetValue()));
+    }
+    EXPECT_EQ(Places,
+              (std::vector<std::pair<int, int>>{{1, 1}, {0, 2}, {2, 1}, {2, 2}, {3, 0}, {3, 2}}));
+    EXPECT_EQ(Texts, (std::vector<std::string>{"", "A", "21", "", "B", ""}));
+}
+
 TEST_F(ClipboardTest, CopyRefusedWithoutCellsOrWithTheEditorKeptOpen) {
     Access::List(Grid->GetSelectedCells()).Clear();
     EXPECT_FALSE(Grid->GetSelectedCells()->CopyToClipboard());

@@ -272,6 +272,56 @@ TEST_F(EditControlTest, MovingThroughListColumnsWithTheEditorAlwaysShownRewrites
     }
 }
 
+// The usual pair of handlers: codes in the cells, names in the control. A close without a
+// change rewrites nothing, also when the editor is always shown and the user only moves on;
+// the result handler sees the control's text every time it runs.
+TEST_F(EditControlTest, TranslatingHandlersLeaveUnchangedCellsAsTheyWere) {
+    SetOption(cloTabs, true);
+    auto* Edit = Offer<TEdit>();
+    Grid->OnGetEditControl = [&](TCarrelon*, int ACol, int, TWinControl*& Out) {
+        Out = ACol >= 2 && ACol <= 3 ? Edit : nullptr;
+    };
+    std::vector<std::string> Seen;
+    int Changes = 0;
+    Grid->OnGetEditControlText = [](TCarrelon*, int, int, TWinControl*, AnsiString& Value, bool&) {
+        Value = Value == "R" ? "Red" : "Green";
+    };
+    Grid->OnGetEditControlResult = [&](TCarrelon*, int, int, TWinControl*, AnsiString& Value) {
+        Seen.push_back(Value);
+        Value = Value == "Red" ? "R" : Value == "Green" ? "G" : "";
+    };
+    Grid->OnCellChanged = [&](TCarrelon*, int, int, const AnsiString&, AnsiString&, bool&) {
+        ++Changes;
+    };
+    Cell(2, 3)->SetText("R");
+    Cell(3, 3)->SetText("G");
+    Open(2, 3);
+    EXPECT_EQ(Edit->GetText(), "Red");
+    Grid->SetEditorMode(false);
+    EXPECT_EQ(Cell(2, 3)->GetText(), "R");
+
+    Place(1, 3);
+    SetOption(cloAlwaysShowEditor, true);
+    for (int k = 1; k <= 3; ++k) {
+        PressIn(k == 1 ? static_cast<TWinControl*>(Editor()) : Edit, VK_TAB);
+        ASSERT_EQ(Current(), (TGridCoord{k + 1, 3}));
+    }
+    SetOption(cloAlwaysShowEditor, false);
+    EXPECT_EQ(Cell(2, 3)->GetText(), "R");
+    EXPECT_EQ(Cell(3, 3)->GetText(), "G");
+    EXPECT_EQ(Changes, 0);
+
+    // A change made in the control goes through the handler.
+    Open(2, 3);
+    Edit->SetText("Green");
+    Grid->SetEditorMode(false);
+    EXPECT_EQ(Cell(2, 3)->GetText(), "G");
+    EXPECT_EQ(Seen, (std::vector<std::string>{"Red", "Red", "Green", "Green"}));
+    Grid->OnGetEditControlText = nullptr;
+    Grid->OnGetEditControlResult = nullptr;
+    Grid->OnCellChanged = nullptr;
+}
+
 TEST_F(EditControlTest, HandlersChooseWhatGoesInAndWhatComesOut) {
     auto* Panel = Offer<TPanel>(100, 30);
     Panel->SetText("Cap");

@@ -106,6 +106,36 @@ TEST_F(PasteTest, CellsPastRightAndBottomAreLeftOutOrGrowTheGridByTheOptions) {
     EXPECT_EQ(C(4, 8)->GetText(), "c");
 }
 
+// A cell left out for its column asks for no rows, and one left out for its row for no columns.
+TEST_F(PasteTest, GridGrowsOnlyForTheCellsItPlaces) {
+    Grid->SetRowCount(7);
+    C(1, 1)->SetText("a");
+    C(2, 3)->SetText("b");
+    C(3, 4)->SetText("c");
+    Select({{1, 1}, {2, 3}, {3, 4}});
+    ASSERT_TRUE(Grid->GetSelectedCells()->CopyToClipboard());
+    struct TCase {
+        bool Cols, Rows;
+        int ColCount, RowCount;
+    };
+    for (const TCase& T : {TCase{false, false, 6, 7}, TCase{false, true, 6, 8},
+                           TCase{true, false, 6, 7}, TCase{true, true, 7, 9}}) {
+        Grid->SetColCount(6);
+        Grid->SetRowCount(7);
+        Grid->SetOptions(Grid->GetOptions() - cloAddColsOnPaste - cloAddRowsOnPaste);
+        if (T.Cols) SetOption(cloAddColsOnPaste);
+        if (T.Rows) SetOption(cloAddRowsOnPaste);
+        Grid->FocusCell(4, 5);
+        ASSERT_EQ(Grid->GetCol() * 10 + Grid->GetRow(), 45);
+        EXPECT_TRUE(Grid->PasteFromClipboard());
+        EXPECT_EQ(Grid->GetColCount(), T.ColCount) << T.Cols << T.Rows;
+        EXPECT_EQ(Grid->GetRowCount(), T.RowCount) << T.Cols << T.Rows;
+        if (T.Rows) {
+            EXPECT_EQ(C(5, 7)->GetText(), "b") << T.Cols;
+        }
+    }
+}
+
 TEST_F(PasteTest, OneCopiedCellGoesIntoEverySelectedCellWithItsFormulaShiftedForEach) {
     Grid->SetSpreadsheetEnabled(true);
     C(1, 1)->SetValue(Variant(2.0));

@@ -138,10 +138,13 @@ TEST_F(Recalculation, VetoKeepsTheHandlersValueAndReportsNoChange) {
 TEST_F(Recalculation, RecalculatedHandlerMayRewriteTheText) {
     Grid->OnCellRecalculated = [&](TObject*, int, int, AnsiString& Text) {
         if (Text == "2") Text = "two\n\r  ";
+        if (Text == "4") Text = "four\r\n\r\nlines";
     };
     C(0, 0)->SetFormula("1+1");
     EXPECT_EQ(V(0, 0).Type(), varString);
     EXPECT_EQ(T(0, 0), "two");
+    C(0, 2)->SetFormula("2+2");
+    EXPECT_EQ(T(0, 2), "four\r\n\r\nlines");
     C(0, 1)->SetFormula("1+2");
     EXPECT_EQ(V(0, 1).AsDouble(), 3);
 }

@@ -33,6 +33,8 @@ public:
     static bool ValueIsUnassigned(const TCarrelonCell* Cell) { return Cell->ValueIsUnassigned(); }
     static void StoreValue(TCarrelonCell* Cell, const Variant& V) { Cell->StoreValue(V); }
     static TFont* OwnFont(const TCarrelonCell* Cell) { return Cell->ReadFFont(); }
+    // The cell's own colour; clDefault when it has none.
+    static TColor OwnColor(const TCarrelonCell* Cell) { return Cell->ReadFColor(); }
     static bool FontUsed(TCarrelonCell* Cell) { return Cell->FontUsed(); }
     static bool ReadFError(const TCarrelonCell* Cell) { return Cell->ReadFError(); }
     static void WriteFError(TCarrelonCell* Cell, bool V) { Cell->WriteFError(V); }
