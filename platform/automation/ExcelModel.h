@@ -89,6 +89,8 @@ struct MergeRect {
 
 struct Sheet {
     AnsiString Name;
+    // A chart sheet (or another sheet without cells) of a read workbook: only its name and place.
+    bool Chart = false;
     std::vector<CellRec> Cells;
     std::unordered_map<std::uint64_t, std::uint32_t> Index;  // (row, col) -> Cells
     std::vector<AnsiString> Formulas;                        // without the "="

@@ -1034,6 +1034,10 @@ WorkbooksPtr ExcelApp::GetWorkbooks() {
 }
 
 WorksheetPtr ExcelApp::SheetObject(const std::shared_ptr<Book>& B, int Index) {
+    const xl::Sheet& sheet = *B->Sheets[static_cast<size_t>(Index)];
+    if (sheet.Chart)
+        ole::Raise(Src, "Sheet \"" + sheet.Name + "\" is a chart sheet, not a worksheet.",
+                   DISP_E_TYPEMISMATCH);
     return std::make_shared<WorksheetImpl>(Self(), B, B->Sheets[static_cast<size_t>(Index)].get());
 }
 

@@ -1,7 +1,9 @@
 #include "platform/automation/NumberFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
@@ -83,6 +85,19 @@ bool SectionIsDate(const AnsiString& S) {
                 date = true;
         });
     return date;
+}
+
+// A text section ("@", "\"Code \"@"): one for texts, without number placeholders.
+bool SectionIsText(const AnsiString& S) {
+    bool text = false, digits = false;
+    ScanPlain(
+        S,
+        [&](char c, size_t) {
+            if (c == '@') text = true;
+            if (c == '0' || c == '#' || c == '?') digits = true;
+        },
+        [](const AnsiString&) {});
+    return text && !digits;
 }
 
 AnsiString Upper(AnsiString S) {
@@ -244,15 +259,47 @@ AnsiString FormatDateSection(const AnsiString& S, double Serial) {
     return out;
 }
 
-// Digits of |Value| rounded to Decimals places, as integer and fraction strings.
+// Digits of |Value| rounded to Decimals places, as integer and fraction strings, the way the
+// sheet rounds: the value as held to 15 significant digits, then halves away from zero (0.125
+// shows "0.13", 2.675 "2.68", though neither is held exactly in binary).
 void SplitDigits(double Value, int Decimals, AnsiString& Int, AnsiString& Frac) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", Decimals, std::fabs(Value));
-    AnsiString s = buf;
-    const size_t dot = s.find('.');
-    Int = s.substr(0, dot);
-    Frac = dot == AnsiString::npos ? AnsiString() : s.substr(dot + 1);
-    if (Int == "0") Int.clear();
+    Int.clear();
+    Frac.assign(static_cast<size_t>(std::max(Decimals, 0)), '0');
+    const double a = std::fabs(Value);
+    if (!(a > 0) || !std::isfinite(a)) return;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", a);
+    // buf is "d.dddddddddddddde[+-]x": 15 digits, the first one at 10^exponent.
+    AnsiString digits;
+    const char* p = buf;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') digits += *p;
+    const long long exponent = std::strtoll(p + 1, nullptr, 10);
+    // The digits kept: those down to 10^-Decimals.
+    const long long kept = exponent + 1 + std::max(Decimals, 0);
+    if (kept < 0) return;
+    AnsiString r;
+    if (kept >= static_cast<long long>(digits.size())) {
+        r = digits + AnsiString(static_cast<size_t>(kept) - digits.size(), '0');
+    } else {
+        r = digits.substr(0, static_cast<size_t>(kept));
+        if (digits[static_cast<size_t>(kept)] >= '5') {
+            size_t k = r.size();
+            while (k > 0 && r[k - 1] == '9')
+                r[--k] = '0';
+            if (k == 0)
+                r = "1" + r;
+            else
+                ++r[k - 1];
+        }
+    }
+    // r is the rounded value in units of 10^-Decimals.
+    const size_t decimals = static_cast<size_t>(std::max(Decimals, 0));
+    if (r.size() < decimals) r = AnsiString(decimals - r.size(), '0') + r;
+    Int = r.substr(0, r.size() - decimals);
+    Frac = r.substr(r.size() - decimals);
+    const size_t nonZero = Int.find_first_not_of('0');
+    Int = nonZero == AnsiString::npos ? AnsiString() : Int.substr(nonZero);
 }
 
 AnsiString FormatNumberSection(const AnsiString& S, double Value) {
@@ -576,8 +623,12 @@ AnsiString FormatGeneral(double Value) {
     const int intLen = a >= 1 ? static_cast<int>(std::floor(std::log10(a))) + 1 : 1;
     int decimals = 10 - intLen - (Value < 0 ? 1 : 0);
     if (decimals < 0) decimals = 0;
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, Value);
-    AnsiString s = buf;
+    AnsiString whole, fraction;
+    SplitDigits(Value, decimals, whole, fraction);
+    AnsiString s;
+    if (Value < 0) s += '-';
+    s += whole.empty() ? AnsiString("0") : whole;
+    if (!fraction.empty()) s += "." + fraction;
     if (s.find('.') != AnsiString::npos) {
         while (!s.empty() && s.back() == '0')
             s.pop_back();
@@ -650,7 +701,8 @@ AnsiString FormatValue(const Variant& Value, const AnsiString& Format, bool Date
         idx = 2;
     }
     const AnsiString& sec = sections[idx];
-    if (Upper(sec) == "GENERAL" || sec.empty()) {
+    // A number in a text-formatted cell shows as under General.
+    if (Upper(sec) == "GENERAL" || sec.empty() || SectionIsText(sec)) {
         const AnsiString g = FormatGeneral(dropSign ? -v : v);
         return sec.empty() && idx > 0 ? AnsiString() : g;
     }

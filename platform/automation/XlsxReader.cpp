@@ -68,7 +68,8 @@ bool ParseInt(const char* S, long long Min, long long Max, long long& Out) {
 
 int IntAttr(const pugi::xml_node& N, const char* Name, long long Min, long long Max, int Default) {
     const pugi::xml_attribute a = Attr(N, Name);
-    if (!a) return Default;
+    // An empty attribute (s="", written by some producers) says nothing.
+    if (!a || *a.value() == 0) return Default;
     long long v = 0;
     if (!ParseInt(a.value(), Min, Max, v))
         Bad(AnsiString("bad value \"") + a.value() + "\" for " + Name + " in <" + LocalName(N) +
@@ -100,6 +101,69 @@ bool BoolAttr(const pugi::xml_node& N, const char* Name, bool Default) {
 // A boolean element such as <b/> or <b val="0"/>.
 bool FlagElement(const pugi::xml_node& N) {
     return N && BoolAttr(N, "val", true);
+}
+
+void AppendUtf8(AnsiString& Out, std::uint32_t Code) {
+    if (Code < 0x80) {
+        Out += static_cast<char>(Code);
+    } else if (Code < 0x800) {
+        Out += static_cast<char>(0xC0 | (Code >> 6));
+        Out += static_cast<char>(0x80 | (Code & 0x3F));
+    } else if (Code < 0x10000) {
+        Out += static_cast<char>(0xE0 | (Code >> 12));
+        Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+        Out += static_cast<char>(0x80 | (Code & 0x3F));
+    } else {
+        Out += static_cast<char>(0xF0 | (Code >> 18));
+        Out += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
+        Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+        Out += static_cast<char>(0x80 | (Code & 0x3F));
+    }
+}
+
+// The UTF-16 unit of an escape "_xHHHH_" at Text[At], or -1 when none is there.
+long EscapeAt(const char* Text, size_t Size, size_t At) {
+    if (At + 7 > Size || Text[At] != '_' || Text[At + 1] != 'x' || Text[At + 6] != '_') return -1;
+    long v = 0;
+    for (size_t k = At + 2; k < At + 6; ++k) {
+        const char c = Text[k];
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return -1;
+        v = v * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    return v;
+}
+
+// Decodes the workbook's escapes of characters XML cannot hold: "_xHHHH_" is the UTF-16 unit
+// HHHH ("_x000D_" a carriage return, "_x005F_" an underscore, so "_x005F_x0000_" is the text
+// "_x0000_"). A NUL is dropped; a lone surrogate becomes U+FFFD.
+AnsiString DecodeEscapes(const char* Text) {
+    const size_t size = std::strlen(Text);
+    if (std::strstr(Text, "_x") == nullptr) return AnsiString(Text, size);
+    AnsiString out;
+    out.reserve(size);
+    for (size_t i = 0; i < size;) {
+        const long unit = EscapeAt(Text, size, i);
+        if (unit < 0) {
+            out += Text[i++];
+            continue;
+        }
+        i += 7;
+        std::uint32_t code = static_cast<std::uint32_t>(unit);
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            const long low = EscapeAt(Text, size, i);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                code =
+                    0x10000 + ((code - 0xD800) << 10) + (static_cast<std::uint32_t>(low) - 0xDC00);
+                i += 7;
+            } else {
+                code = 0xFFFD;
+            }
+        } else if (code >= 0xDC00 && code <= 0xDFFF) {
+            code = 0xFFFD;
+        }
+        if (code != 0) AppendUtf8(out, code);
+    }
+    return out;
 }
 
 std::uint32_t HexToBgr(const char* Hex) {
@@ -180,11 +244,12 @@ public:
         auto book = std::make_unique<Book>();
         FBook = book.get();
         pugi::xml_document wb;
-        if (!Load("xl/workbook.xml", wb, true)) Bad("missing part xl/workbook.xml");
+        const AnsiString workbookPart = WorkbookPart();
+        if (!Load(workbookPart, wb, true)) Bad("missing part " + workbookPart);
         const pugi::xml_node root = Child(wb, "workbook");
-        if (!root) Bad("xl/workbook.xml is not a workbook");
+        if (!root) Bad(workbookPart + " is not a workbook");
         FBook->Date1904 = BoolAttr(Child(root, "workbookPr"), "date1904", false);
-        const auto rels = Relationships("xl/workbook.xml");
+        const auto rels = Relationships(workbookPart);
         // Parts found through the workbook's relationships, else at their usual places.
         AnsiString stylesPart = "xl/styles.xml", stringsPart = "xl/sharedStrings.xml",
                    themePart = "xl/theme/theme1.xml";
@@ -206,19 +271,26 @@ public:
                 activeTab = IntAttr(view, "activeTab", 0, 1 << 20, 0);
         const pugi::xml_node sheets = Child(root, "sheets");
         if (!sheets) Bad("the workbook lists no sheets");
+        // Every sheet keeps its place, so that sheet numbers and the active tab count them all;
+        // a chart sheet (or another kind) has no cells and is only named.
+        bool anyWorksheet = false;
         EachChild(sheets, "sheet", [&](const pugi::xml_node& s) {
             if (static_cast<int>(FBook->Sheets.size()) >= FLimits.MaxSheets)
                 Bad("the workbook has too many sheets");
             const auto it = rels.find(Attr(s, "id").value());
             if (it == rels.end())
                 Bad(AnsiString("sheet \"") + s.attribute("name").value() + "\" has no part");
-            if (!EndsWith(it->second.Type, "/worksheet")) return;  // chart sheets and others
             auto sheet = std::make_unique<Sheet>();
             sheet->Name = s.attribute("name").value();
-            ReadSheet(it->second.Target, *sheet);
+            if (EndsWith(it->second.Type, "/worksheet")) {
+                ReadSheet(it->second.Target, *sheet);
+                anyWorksheet = true;
+            } else {
+                sheet->Chart = true;
+            }
             FBook->Sheets.push_back(std::move(sheet));
         });
-        if (FBook->Sheets.empty()) Bad("the workbook has no worksheet");
+        if (!anyWorksheet) Bad("the workbook has no worksheet");
         FBook->ActiveSheet = std::clamp(activeTab, 0, static_cast<int>(FBook->Sheets.size()) - 1);
         return book;
     }
@@ -242,9 +314,26 @@ private:
         return S.size() >= n && S.compare(S.size() - n, n, Tail) == 0;
     }
 
-    // The bytes of a part, within the limits; false when the archive lacks it.
+    // The workbook part: where the package's relationships point, else its usual place.
+    AnsiString WorkbookPart() {
+        pugi::xml_document doc;
+        if (Load("_rels/.rels", doc, false)) {
+            AnsiString found;
+            EachChild(Child(doc, "Relationships"), "Relationship", [&](const pugi::xml_node& r) {
+                if (found.empty() && EndsWith(r.attribute("Type").value(), "/officeDocument") &&
+                    AnsiString(r.attribute("TargetMode").value()) != "External")
+                    found = Resolve("", r.attribute("Target").value());
+            });
+            if (!found.empty()) return found;
+        }
+        return "xl/workbook.xml";
+    }
+
+    // The bytes of a part, within the limits; false when the archive lacks it. Part names are
+    // compared without regard to case, as the package format has them; an exact match wins.
     bool ReadPart(const AnsiString& Name, std::vector<char>& Out) {
-        const zip_int64_t index = zip_name_locate(FZip, Name.c_str(), 0);
+        zip_int64_t index = zip_name_locate(FZip, Name.c_str(), 0);
+        if (index < 0) index = zip_name_locate(FZip, Name.c_str(), ZIP_FL_NOCASE);
         if (index < 0) return false;
         zip_stat_t st;
         zip_stat_init(&st);
@@ -483,23 +572,27 @@ private:
         if (FXfStyles.empty()) FXfStyles.push_back(0);
     }
 
-    // Text of an <si> or <is>: plain <t>, or runs <r><rPr/><t/></r>. Runs go to Runs.
+    // Text of an <si> or <is>: its plain <t> and its runs <r><rPr/><t/></r>, in order (a plain
+    // text may lead the runs); phonetic guides are not part of it. Runs go to Runs.
     AnsiString StringItem(const pugi::xml_node& N, std::vector<RichRun>* Runs) {
-        if (pugi::xml_node t = Child(N, "t")) return t.text().get();
         AnsiString text;
-        EachChild(N, "r", [&](const pugi::xml_node& r) {
-            const AnsiString part = Child(r, "t").text().get();
+        for (pugi::xml_node c = N.first_child(); c; c = c.next_sibling()) {
+            const char* name = LocalName(c);
+            const bool plain = std::strcmp(name, "t") == 0;
+            if (!plain && std::strcmp(name, "r") != 0) continue;
+            const AnsiString part =
+                DecodeEscapes(plain ? c.text().get() : Child(c, "t").text().get());
             text += part;
             if (Runs != nullptr) {
                 RichRun run;
                 run.Text = part;
-                if (pugi::xml_node pr = Child(r, "rPr")) {
+                if (pugi::xml_node pr = plain ? pugi::xml_node() : Child(c, "rPr")) {
                     run.HasFont = true;
                     run.Font = ReadFont(pr, FontRec{});
                 }
                 Runs->push_back(std::move(run));
             }
-        });
+        }
         return text;
     }
 
@@ -530,15 +623,35 @@ private:
         return 2015;
     }
 
-    // "2024-03-15T12:30:00" -> serial.
+    // "2024-03-15T12:30:00", "2024-03-15" or a time of day alone, "10:10:10", -> serial. A time
+    // alone is a fraction of a day, in either date system.
     double IsoSerial(const AnsiString& T) {
-        int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, used = 0;
         double s = 0;
-        const int n = std::sscanf(T.c_str(), "%d-%d-%dT%d:%d:%lf", &y, &mo, &d, &h, &mi, &s);
+        const auto time = [&](const char* At) {
+            const int n = std::sscanf(At, "%2d:%2d%n", &h, &mi, &used);
+            if (n != 2) return false;
+            At += used;
+            if (*At == ':') {
+                int more = 0;
+                if (std::sscanf(At + 1, "%lf%n", &s, &more) != 1) return false;
+                At += 1 + more;
+            }
+            if (*At == 'Z') ++At;
+            return *At == 0 && h >= 0 && h <= 23 && mi >= 0 && mi <= 59 && s >= 0 && s < 61;
+        };
+        const auto bad = [&]() -> double { Bad("bad date \"" + T + "\""); };
+        if (T.size() > 64) bad();
+        if (T.find('-', 1) == AnsiString::npos) {
+            if (!time(T.c_str())) bad();
+            return (h * 3600 + mi * 60 + s) / 86400.0;
+        }
         TDateTime date;
-        if (n < 3 || !TryEncodeDate(y, mo, d, date) || h < 0 || h > 23 || mi < 0 || mi > 59 ||
-            s < 0 || s >= 61)
-            Bad("bad date \"" + T + "\"");
+        if (std::sscanf(T.c_str(), "%d-%d-%d%n", &y, &mo, &d, &used) != 3 ||
+            !TryEncodeDate(y, mo, d, date))
+            bad();
+        const char* rest = T.c_str() + used;
+        if (*rest != 0 && ((*rest != 'T' && *rest != ' ') || !time(rest + 1))) bad();
         return date.Val + (h * 3600 + mi * 60 + s) / 86400.0 - (FBook->Date1904 ? 1462 : 0);
     }
 
@@ -674,7 +787,9 @@ private:
         cell.Style =
             static_cast<size_t>(xf) < FXfStyles.size() ? FXfStyles[static_cast<size_t>(xf)] : 0;
         const AnsiString type = C.attribute("t").value();
-        const pugi::xml_node v = Child(C, "v");
+        // An empty value (<v/>) is no value, whatever the type.
+        const pugi::xml_node v =
+            Child(C, "v") && *Child(C, "v").text().get() != 0 ? Child(C, "v") : pugi::xml_node();
         const char* vt = v.text().get();
         if (type == "s") {
             long long idx = 0;
@@ -696,7 +811,7 @@ private:
                 cell.Rich = static_cast<std::uint32_t>(S.RichTexts.size());
             }
         } else if (type == "str") {
-            if (v) cell.Value = Variant(AnsiString(vt));
+            if (v) cell.Value = Variant(DecodeEscapes(vt));
         } else if (type == "b") {
             if (v) cell.Value = Variant(AnsiString(vt) == "1" || AnsiString(vt) == "true");
         } else if (type == "e") {
@@ -704,7 +819,7 @@ private:
         } else if (type == "d") {
             if (v) cell.Value = Variant(IsoSerial(vt));
         } else if (type.empty() || type == "n") {
-            if (v && *vt != 0) {
+            if (v) {
                 double d = 0;
                 if (!ParseDouble(vt, d)) Bad(AnsiString("bad number \"") + vt + "\"");
                 cell.Value = Variant(d);

@@ -99,7 +99,7 @@ public:
     void Write() {
         std::set<AnsiString> used;
         for (size_t i = 0; i < FBook.Sheets.size(); ++i)
-            WriteSheet(*FBook.Sheets[i], static_cast<int>(i), used);
+            if (!FBook.Sheets[i]->Chart) WriteSheet(*FBook.Sheets[i], static_cast<int>(i), used);
         lxw_workbook* wb = FWorkbook;
         FWorkbook = nullptr;
         const lxw_error err = workbook_close(wb);
