@@ -7,6 +7,7 @@
 
 #include "exchange/OfficeExchange.h"
 #include "exchange/WorkbookFormulas.h"
+#include "formulas/FormulaErrors.h"
 #include "grid/CarrelonBorders.h"
 #include "grid/ScopeExit.h"
 #include "platform/automation/ExcelAutomation.h"
@@ -50,6 +51,24 @@ Variant Rgb(TColor Color) {
 // The workbook's line breaks are single LFs.
 AnsiString WorkbookLineBreaks(const AnsiString& Text) {
     return StringReplace(Text, "\r\n", "\n", TReplaceFlags{rfReplaceAll});
+}
+
+// The workbook's cached result of a formula cell whose value the grid computed: the value, or
+// for an error the grid shows, the workbook's error of that kind.
+Variant FormulaResult(const Variant& Value) {
+    if (!Value.IsString()) return Value;
+    const AnsiString text = Value.AsString();
+    if (text == SZeroDivide) return Variant::MakeError(xlErrDiv0);
+    if (text == SInvalidOp || text == SOverflow || text == SUnderflow || text == "#NUM!")
+        return Variant::MakeError(xlErrNum);
+    if (text == "#VALUE!") return Variant::MakeError(xlErrValue);
+    if (text == FormulaErrorText(feUnknownFunction)) return Variant::MakeError(xlErrName);
+    if (text == FormulaErrorText(feInvalidCellReference) ||
+        text == FormulaErrorText(feInvalidRange))
+        return Variant::MakeError(xlErrRef);
+    for (int code = feEmptyExpression; code <= feTooComplex; ++code)
+        if (text == FormulaErrorText(code)) return Variant::MakeError(xlErrValue);
+    return Value;
 }
 
 // The application object for an export left open: a running instance when there is one, else a
@@ -394,6 +413,8 @@ void TCarrelonExcelExport::WriteValue(const RangePtr& X) {
             AnsiString f = "=";
             f += text;
             X->SetFormula(Variant(f));
+            // Readers that do not compute show what the grid computed.
+            X->SetFormulaResult(FormulaResult(cell->GetValue()));
         }
     } else {
         const Variant value = cell->GetValue();

@@ -24,6 +24,7 @@ struct TNode {
     int Function = -1;  // index into FormulaFunctions()
     long double Value = 0;
     std::int64_t Col = 0, Row = 0, Col2 = 0, Row2 = 0;  // A1 numbers
+    std::uint8_t Absolute = 0;                          // "$" markers (AbsCol ...)
     std::vector<TNode> Args;
 };
 
@@ -49,6 +50,7 @@ bool ProgramToTree(const TFormulaProgram& P, TNode& Out) {
                 n.Kind = TNode::Cell;
                 n.Col = i.Col;
                 n.Row = i.Row;
+                n.Absolute = i.Absolute;
                 break;
             case TFormulaOp::Negate:
                 n.Kind = TNode::Negate;
@@ -88,6 +90,7 @@ bool ProgramToTree(const TFormulaProgram& P, TNode& Out) {
                 first.Kind = TNode::Range;
                 first.Col2 = i.Col2;
                 first.Row2 = i.Row2;
+                first.Absolute = i.Absolute;
                 continue;
             }
             case TFormulaOp::ListCall:
@@ -163,7 +166,7 @@ public:
             case TNode::Cell: {
                 std::int64_t col = 0;
                 if (!Column(N.Col, col)) return false;
-                Out += ColNumberToName(col) + std::to_string(N.Row);
+                Reference(col, N.Row, N.Absolute, Out);
                 return true;
             }
             case TNode::Range: {
@@ -173,8 +176,9 @@ public:
                 if (N.Col2 < N.Col || N.Row2 < N.Row || !Column(N.Col, c1) || !Column(N.Col2, c2) ||
                     c2 - c1 != N.Col2 - N.Col)
                     return false;
-                Out += ColNumberToName(c1) + std::to_string(N.Row) + ":" + ColNumberToName(c2) +
-                       std::to_string(N.Row2);
+                Reference(c1, N.Row, N.Absolute, Out);
+                Out += ':';
+                Reference(c2, N.Row2, static_cast<std::uint8_t>(N.Absolute >> 2), Out);
                 return true;
             }
             case TNode::Negate:
@@ -205,6 +209,15 @@ public:
     }
 
 private:
+    // A cell name with its "$" markers (AbsCol and AbsRow of Absolute), so that the workbook
+    // keeps fixed what the grid keeps fixed when the formula is copied or filled.
+    static void Reference(std::int64_t Col, std::int64_t Row, std::uint8_t Absolute,
+                          AnsiString& Out) {
+        if (Absolute & AbsCol) Out += '$';
+        Out += ColNumberToName(Col);
+        if (Absolute & AbsRow) Out += '$';
+        Out += std::to_string(Row);
+    }
     // A compound operand goes in parentheses, so that no precedence rule of either side decides.
     bool Operand(const TNode& N, AnsiString& Out, int Depth) {
         const bool compound = N.Kind == TNode::Negate ||

@@ -138,13 +138,17 @@ private:
         FProgram->Code.push_back(i);
     }
 
-    // A cell name's A1 numbers; a row beyond int range names no cell.
-    static void CellNumbers(const AnsiString& Name, std::int64_t& Col, std::int64_t& Row) {
+    // A cell name's A1 numbers and "$" markers (AbsCol and AbsRow, shifted by Shift); a row
+    // beyond int range names no cell.
+    static void CellNumbers(const AnsiString& Name, std::int64_t& Col, std::int64_t& Row,
+                            std::uint8_t& Absolute, int Shift) {
         TCellNameParts parts;
         SplitCellName(Name, parts);
         if (parts.Row > std::numeric_limits<int>::max()) Fail(feInvalidCellReference);
         Col = parts.Col;
         Row = parts.Row;
+        Absolute |= static_cast<std::uint8_t>(
+            ((parts.ColAbsolute ? AbsCol : 0) | (parts.RowAbsolute ? AbsRow : 0)) << Shift);
     }
 
     void ParseName() {
@@ -155,7 +159,7 @@ private:
             if (!IsCellName(name)) Fail(feUnknownFunction);
             TFormulaInstruction i;
             i.Op = TFormulaOp::Cell;
-            CellNumbers(name, i.Col, i.Row);
+            CellNumbers(name, i.Col, i.Row, i.Absolute, 0);
             FProgram->Code.push_back(i);
             return;
         }
@@ -208,8 +212,8 @@ private:
                 if (!IsCellName(first) || !IsCellName(last)) Fail(feInvalidRange);
                 TFormulaInstruction range;
                 range.Op = TFormulaOp::ListRange;
-                CellNumbers(first, range.Col, range.Row);
-                CellNumbers(last, range.Col2, range.Row2);
+                CellNumbers(first, range.Col, range.Row, range.Absolute, 0);
+                CellNumbers(last, range.Col2, range.Row2, range.Absolute, 2);
                 FProgram->Code.push_back(range);
                 Next();
                 if (Token() != tokenRightPar && Token() != tokenListSeparator)

@@ -30,11 +30,15 @@ struct TFormulaInstruction {
     TFormulaOp Op = TFormulaOp::Number;
     TToken Operator = tokenStart;
     std::uint8_t Error = 0;
+    // The "$" markers of a cell or range as written: AbsCol, AbsRow, AbsCol2, AbsRow2.
+    std::uint8_t Absolute = 0;
     std::int32_t Function = -1;
     long double Number = 0;
     // Cell and range corners as A1 numbers (1-based); saturated for absurd names.
     std::int64_t Col = 0, Row = 0, Col2 = 0, Row2 = 0;
 };
+
+enum : std::uint8_t { AbsCol = 1, AbsRow = 2, AbsCol2 = 4, AbsRow2 = 8 };
 
 struct TFormulaProgram {
     std::vector<TFormulaInstruction> Code;

@@ -148,6 +148,10 @@ public:
     // a two-dimensional array (rows, columns) counted from 1.
     virtual Variant GetFormula() = 0;
     virtual void SetFormula(const Variant& Value) = 0;
+    // What the formulas of the range compute, kept as their cached result for the readers of
+    // the saved file that do not compute (this server computes no formula itself): a number, a
+    // date, Currency, a string, a Boolean or an error. Cells without a formula are left alone.
+    virtual void SetFormulaResult(const Variant& Value) = 0;
     // One cell: the value (a Double, a date for date formats, Currency for currency formats,
     // a string, a Boolean, an error, Empty). Several cells: a two-dimensional array.
     virtual Variant GetValue() = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_set>
 
 #include "platform/automation/NumberFormat.h"
 
@@ -298,6 +299,248 @@ AnsiString ShiftFormula(const AnsiString& F, int RowOffset, int ColOffset) {
         ++i;
     }
     return out;
+}
+
+}  // namespace carrelon::xl
+
+namespace carrelon::xl {
+
+namespace {
+
+// Functions added to the workbook format after its first version, as the file writes them: with
+// "_xlfn." before the name (and "_xlws." after it for the two of the worksheet namespace).
+// A reader that meets one of these without its prefix takes it for a name it does not know.
+const std::unordered_set<AnsiString>& FutureFunctions() {
+    static const std::unordered_set<AnsiString> names{"ACOT",
+                                                      "ACOTH",
+                                                      "AGGREGATE",
+                                                      "ANCHORARRAY",
+                                                      "ARABIC",
+                                                      "ARRAYTOTEXT",
+                                                      "BASE",
+                                                      "BETA.DIST",
+                                                      "BETA.INV",
+                                                      "BINOM.DIST",
+                                                      "BINOM.DIST.RANGE",
+                                                      "BINOM.INV",
+                                                      "BITAND",
+                                                      "BITLSHIFT",
+                                                      "BITOR",
+                                                      "BITRSHIFT",
+                                                      "BITXOR",
+                                                      "BYCOL",
+                                                      "BYROW",
+                                                      "CEILING.MATH",
+                                                      "CEILING.PRECISE",
+                                                      "CHISQ.DIST",
+                                                      "CHISQ.DIST.RT",
+                                                      "CHISQ.INV",
+                                                      "CHISQ.INV.RT",
+                                                      "CHISQ.TEST",
+                                                      "CHOOSECOLS",
+                                                      "CHOOSEROWS",
+                                                      "COMBINA",
+                                                      "CONCAT",
+                                                      "CONFIDENCE.NORM",
+                                                      "CONFIDENCE.T",
+                                                      "COT",
+                                                      "COTH",
+                                                      "COVARIANCE.P",
+                                                      "COVARIANCE.S",
+                                                      "CSC",
+                                                      "CSCH",
+                                                      "DAYS",
+                                                      "DECIMAL",
+                                                      "DROP",
+                                                      "ECMA.CEILING",
+                                                      "ERF.PRECISE",
+                                                      "ERFC.PRECISE",
+                                                      "EXPAND",
+                                                      "EXPON.DIST",
+                                                      "F.DIST",
+                                                      "F.DIST.RT",
+                                                      "F.INV",
+                                                      "F.INV.RT",
+                                                      "F.TEST",
+                                                      "FIELDVALUE",
+                                                      "FILTERXML",
+                                                      "FLOOR.MATH",
+                                                      "FLOOR.PRECISE",
+                                                      "FORECAST.ETS",
+                                                      "FORECAST.ETS.CONFINT",
+                                                      "FORECAST.ETS.SEASONALITY",
+                                                      "FORECAST.ETS.STAT",
+                                                      "FORECAST.LINEAR",
+                                                      "FORMULATEXT",
+                                                      "GAMMA",
+                                                      "GAMMA.DIST",
+                                                      "GAMMA.INV",
+                                                      "GAMMALN.PRECISE",
+                                                      "GAUSS",
+                                                      "HSTACK",
+                                                      "HYPGEOM.DIST",
+                                                      "IFNA",
+                                                      "IFS",
+                                                      "IMAGE",
+                                                      "IMCOSH",
+                                                      "IMCOT",
+                                                      "IMCSC",
+                                                      "IMCSCH",
+                                                      "IMSEC",
+                                                      "IMSECH",
+                                                      "IMSINH",
+                                                      "IMTAN",
+                                                      "ISFORMULA",
+                                                      "ISOMITTED",
+                                                      "ISOWEEKNUM",
+                                                      "LAMBDA",
+                                                      "LET",
+                                                      "LOGNORM.DIST",
+                                                      "LOGNORM.INV",
+                                                      "MAKEARRAY",
+                                                      "MAP",
+                                                      "MAXIFS",
+                                                      "MINIFS",
+                                                      "MODE.MULT",
+                                                      "MODE.SNGL",
+                                                      "MUNIT",
+                                                      "NEGBINOM.DIST",
+                                                      "NETWORKDAYS.INTL",
+                                                      "NORM.DIST",
+                                                      "NORM.INV",
+                                                      "NORM.S.DIST",
+                                                      "NORM.S.INV",
+                                                      "NUMBERVALUE",
+                                                      "PDURATION",
+                                                      "PERCENTILE.EXC",
+                                                      "PERCENTILE.INC",
+                                                      "PERCENTRANK.EXC",
+                                                      "PERCENTRANK.INC",
+                                                      "PERMUTATIONA",
+                                                      "PHI",
+                                                      "POISSON.DIST",
+                                                      "QUARTILE.EXC",
+                                                      "QUARTILE.INC",
+                                                      "QUERYSTRING",
+                                                      "RANDARRAY",
+                                                      "RANK.AVG",
+                                                      "RANK.EQ",
+                                                      "REDUCE",
+                                                      "RRI",
+                                                      "SCAN",
+                                                      "SEC",
+                                                      "SECH",
+                                                      "SEQUENCE",
+                                                      "SHEET",
+                                                      "SHEETS",
+                                                      "SINGLE",
+                                                      "SKEW.P",
+                                                      "SORTBY",
+                                                      "STDEV.P",
+                                                      "STDEV.S",
+                                                      "STOCKHISTORY",
+                                                      "SWITCH",
+                                                      "T.DIST",
+                                                      "T.DIST.2T",
+                                                      "T.DIST.RT",
+                                                      "T.INV",
+                                                      "T.INV.2T",
+                                                      "T.TEST",
+                                                      "TAKE",
+                                                      "TEXTAFTER",
+                                                      "TEXTBEFORE",
+                                                      "TEXTJOIN",
+                                                      "TEXTSPLIT",
+                                                      "TOCOL",
+                                                      "TOROW",
+                                                      "UNICHAR",
+                                                      "UNICODE",
+                                                      "UNIQUE",
+                                                      "VALUETOTEXT",
+                                                      "VAR.P",
+                                                      "VAR.S",
+                                                      "VSTACK",
+                                                      "WEBSERVICE",
+                                                      "WEIBULL.DIST",
+                                                      "WORKDAY.INTL",
+                                                      "WRAPCOLS",
+                                                      "WRAPROWS",
+                                                      "XLOOKUP",
+                                                      "XMATCH",
+                                                      "XOR",
+                                                      "Z.TEST",
+                                                      "FILTER",
+                                                      "SORT"};
+    return names;
+}
+
+bool IsNameChar(char C) {
+    return std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '.' ||
+           static_cast<unsigned char>(C) >= 0x80;
+}
+
+AnsiString UpperAscii(AnsiString S) {
+    for (char& c : S)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return S;
+}
+
+// Formula with every function name (a name before "(", outside strings, quoted sheet names and
+// brackets) replaced by Rename(name).
+template <class Fn>
+AnsiString RenameFunctions(const AnsiString& F, Fn&& Rename) {
+    AnsiString out;
+    out.reserve(F.size() + 8);
+    size_t i = 0;
+    while (i < F.size()) {
+        const char c = F[i];
+        if (c == '"' || c == '\'' || c == '[') {
+            // Strings and quoted sheet names (a doubled quote stays inside), and brackets.
+            size_t j = i + 1;
+            if (c == '[') {
+                j = std::min(F.find(']', i), F.size());
+            } else {
+                while (j < F.size() && (F[j] != c || (j + 1 < F.size() && F[j + 1] == c)))
+                    j += F[j] == c ? 2 : 1;
+            }
+            const size_t stop = std::min(F.size(), j + 1);
+            out.append(F, i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (IsNameChar(c)) {
+            size_t j = i;
+            while (j < F.size() && IsNameChar(F[j]))
+                ++j;
+            const AnsiString name = F.substr(i, j - i);
+            out += j < F.size() && F[j] == '(' ? Rename(name) : name;
+            i = j;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+}  // namespace
+
+AnsiString WithFunctionPrefixes(const AnsiString& Formula) {
+    return RenameFunctions(Formula, [](const AnsiString& Name) -> AnsiString {
+        const AnsiString upper = UpperAscii(Name);
+        if (!FutureFunctions().count(upper)) return Name;
+        return (upper == "FILTER" || upper == "SORT" ? "_xlfn._xlws." : "_xlfn.") + Name;
+    });
+}
+
+AnsiString WithoutFunctionPrefixes(const AnsiString& Formula) {
+    if (Formula.find('_') == AnsiString::npos) return Formula;
+    return RenameFunctions(Formula, [](const AnsiString& Name) {
+        AnsiString name = Name;
+        for (const char* prefix : {"_XLFN.", "_XLWS."})
+            if (UpperAscii(name.substr(0, 6)) == prefix) name = name.substr(6);
+        return name;
+    });
 }
 
 }  // namespace carrelon::xl

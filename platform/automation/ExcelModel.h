@@ -147,6 +147,12 @@ bool ParseCellRef(const AnsiString& Text, int& Row, int& Col);
 // Shifts the relative references of a formula by the given offsets (for shared formulas).
 AnsiString ShiftFormula(const AnsiString& Formula, int RowOffset, int ColOffset);
 
+// Function names as the file holds them: those added to the format after its first version carry
+// the "_xlfn." prefix there (FILTER and SORT "_xlfn._xlws."), without which readers do not know
+// them; the formula text the server keeps and answers has none.
+AnsiString WithFunctionPrefixes(const AnsiString& Formula);
+AnsiString WithoutFunctionPrefixes(const AnsiString& Formula);
+
 // Writes the workbook as .xlsx (libxlsxwriter). Raises Exception on failure.
 void WriteXlsx(const Book& Workbook, const AnsiString& FileName);
 // Reads an .xlsx file within the limits; raises Exception with a clear message on bad input.

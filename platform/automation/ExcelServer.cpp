@@ -193,6 +193,39 @@ public:
         ole::Assign("Excel.Range.Formula", Value);
         Store(Value);
     }
+    void SetFormulaResult(const Variant& Value) override {
+        ole::Assign("Excel.Range.FormulaResult", Value);
+        CheckSize();
+        Variant result;
+        switch (Value.Type()) {
+            case varEmpty:
+            case varNull:
+                break;
+            case varString:
+            case varOleStr:
+                result = Variant(Value.AsString());
+                break;
+            case varBoolean:
+            case varError:
+                result = Value;
+                break;
+            case varDate:
+                result = Variant(Value.AsDouble() - (FBook->Date1904 ? 1462 : 0));
+                break;
+            default:
+                try {
+                    result = Variant(Value.AsDouble());
+                } catch (const Exception&) {
+                    ole::Raise(Src, "Unable to set the formula's result: not a value.",
+                               DISP_E_TYPEMISMATCH);
+                }
+        }
+        for (int r = FR1; r <= FR2; ++r)
+            for (int c = FC1; c <= FC2; ++c) {
+                const CellRec* cell = FSheet->Find(r, c);
+                if (cell != nullptr && cell->Formula != 0) FSheet->At(r, c).Value = result;
+            }
+    }
     Variant GetValue() override {
         ole::Call("Excel.Range.Value");
         return PerCell([&](const CellRec* c) { return ValueOf(c); });

@@ -845,7 +845,7 @@ private:
                 }
             }
             if (!text.empty()) {
-                S.Formulas.push_back(std::move(text));
+                S.Formulas.push_back(WithoutFunctionPrefixes(text));
                 cell.Formula = static_cast<std::uint32_t>(S.Formulas.size());
             }
         }

@@ -1,7 +1,11 @@
 // Writes the spreadsheet server's workbook model as .xlsx through libxlsxwriter.
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <algorithm>
+#include <list>
+#include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <stdexcept>
 
@@ -82,7 +86,7 @@ void ApplyFont(lxw_format* F, const FontRec& Font) {
 
 class Writer {
 public:
-    Writer(const Book& B, const AnsiString& FileName) : FBook(B) {
+    Writer(const Book& B, const AnsiString& FileName) : FBook(B), FFileName(FileName) {
         lxw_workbook_options options{};
         options.use_zip64 = LXW_TRUE;
         FWorkbook = workbook_new_opt(FileName.c_str(), &options);
@@ -99,11 +103,15 @@ public:
     void Write() {
         std::set<AnsiString> used;
         for (size_t i = 0; i < FBook.Sheets.size(); ++i)
-            if (!FBook.Sheets[i]->Chart) WriteSheet(*FBook.Sheets[i], static_cast<int>(i), used);
+            if (!FBook.Sheets[i]->Chart) {
+                ++FSheetPart;
+                WriteSheet(*FBook.Sheets[i], static_cast<int>(i), used);
+            }
         lxw_workbook* wb = FWorkbook;
         FWorkbook = nullptr;
         const lxw_error err = workbook_close(wb);
         if (err != LXW_NO_ERROR) throw std::runtime_error(lxw_strerror(err));
+        if (!FRetyped.empty()) RetypeResults();
     }
 
 private:
@@ -197,16 +205,35 @@ private:
         lxw_format* f = Format(c.Style);
         const Variant& v = c.Value;
         if (c.Formula != 0) {
-            const AnsiString formula = "=" + S.Formulas[c.Formula - 1];
-            if (v.IsString() || v.IsEmpty()) {
-                // Without a result (a formula set but never computed here) the cached result is
-                // left empty, so that the reading application computes it on load.
-                Check(worksheet_write_formula_str(ws, r, k, formula.c_str(), f,
-                                                  v.IsEmpty() ? "" : v.AsString().c_str()));
-            } else {
-                double cached = 0;
-                if (v.IsNumeric() || v.Type() == varDate) cached = Serial(c, v.AsDouble());
-                Check(worksheet_write_formula_num(ws, r, k, formula.c_str(), f, cached));
+            // The cached result goes with its type, for the readers that do not compute.
+            AnsiString formula = "=";
+            formula += WithFunctionPrefixes(S.Formulas[c.Formula - 1]);
+            switch (v.Type()) {
+                case varEmpty:
+                case varNull:
+                    // No result (a formula never computed here): the reader computes it.
+                    Check(worksheet_write_formula_str(ws, r, k, formula.c_str(), f, ""));
+                    break;
+                case varString:
+                case varOleStr:
+                    Check(worksheet_write_formula_str(ws, r, k, formula.c_str(), f,
+                                                      v.AsString().c_str()));
+                    break;
+                case varBoolean:
+                case varError: {
+                    // Written as text, then given its type in the saved sheet.
+                    const bool b = v.Type() == varBoolean;
+                    const AnsiString text = b ? AnsiString(v.AsBoolean() ? "1" : "0")
+                                              : FormatValue(v, "General", false);
+                    Check(worksheet_write_formula_str(ws, r, k, formula.c_str(), f, text.c_str()));
+                    FRetyped[FSheetPart][ColumnName(c.Col) + std::to_string(c.Row)] = {
+                        b ? "b" : "e", text};
+                    break;
+                }
+                default:
+                    Check(worksheet_write_formula_num(ws, r, k, formula.c_str(), f,
+                                                      Serial(c, v.AsDouble())));
+                    break;
             }
             return;
         }
@@ -263,7 +290,76 @@ private:
         return true;
     }
 
+    // Gives the Boolean and error results written as text their own type ("b", "e") in the
+    // saved sheets, which the writer library cannot write for a formula.
+    void RetypeResults() {
+        int error = 0;
+        zip_t* zip = zip_open(FFileName.c_str(), 0, &error);
+        if (zip == nullptr) throw std::runtime_error("cannot reopen the workbook file");
+        std::list<std::string> parts;  // kept until the archive is closed
+        try {
+            for (const auto& [sheet, cells] : FRetyped) {
+                const std::string name = "xl/worksheets/sheet" + std::to_string(sheet) + ".xml";
+                parts.push_back(Retyped(zip, name, cells));
+                zip_source_t* src =
+                    zip_source_buffer(zip, parts.back().data(), parts.back().size(), 0);
+                if (src == nullptr) throw std::runtime_error("cannot rewrite " + name);
+                if (zip_file_add(zip, name.c_str(), src, ZIP_FL_OVERWRITE) < 0) {
+                    zip_source_free(src);
+                    throw std::runtime_error("cannot rewrite " + name);
+                }
+            }
+        } catch (...) {
+            zip_discard(zip);
+            throw;
+        }
+        if (zip_close(zip) != 0) {
+            const std::string why = zip_strerror(zip);
+            zip_discard(zip);
+            throw std::runtime_error("cannot rewrite the workbook file: " + why);
+        }
+    }
+
+    struct TTyped {
+        const char* Type;
+        AnsiString Value;
+    };
+    using TTypedCells = std::map<AnsiString, TTyped>;  // by cell name
+
+    static std::string Retyped(zip_t* Zip, const std::string& Name, const TTypedCells& Cells) {
+        zip_file_t* f = zip_fopen(Zip, Name.c_str(), 0);
+        if (f == nullptr) throw std::runtime_error("cannot read back " + Name);
+        std::string xml;
+        char buf[65536];
+        for (zip_int64_t n; (n = zip_fread(f, buf, sizeof buf)) > 0;)
+            xml.append(buf, static_cast<size_t>(n));
+        zip_fclose(f);
+        pugi::xml_document doc;
+        if (!doc.load_buffer(
+                xml.data(), xml.size(),
+                pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single))
+            throw std::runtime_error("cannot read back " + Name);
+        for (pugi::xml_node row : doc.child("worksheet").child("sheetData").children("row"))
+            for (pugi::xml_node c : row.children("c")) {
+                const auto it = Cells.find(c.attribute("r").value());
+                if (it == Cells.end()) continue;
+                c.attribute("t").set_value(it->second.Type);
+                c.child("v").text().set(it->second.Value.c_str());
+            }
+        struct TOut : pugi::xml_writer {
+            std::string Text;
+            void write(const void* Data, size_t Size) override {
+                Text.append(static_cast<const char*>(Data), Size);
+            }
+        } out;
+        doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+        return out.Text;
+    }
+
     const Book& FBook;
+    AnsiString FFileName;
+    int FSheetPart = 0;                   // the sheet part being written, from 1
+    std::map<int, TTypedCells> FRetyped;  // by sheet part
     lxw_workbook* FWorkbook = nullptr;
     std::vector<lxw_format*> FFormats;
     bool FDefaultIsPlain = true;

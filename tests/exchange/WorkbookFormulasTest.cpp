@@ -28,7 +28,9 @@ TEST(WorkbookFormulas, GridFormulasAreWrittenWithTheirMeaning) {
         {"2^-3", Point, TFormulaExport::Exported, "2^(-3)"},
         {"a1-b1-c1", Point, TFormulaExport::Exported, "(A1-B1)-C1"},
         {"if(a1>0;round(a1;2);pi())", Comma, TFormulaExport::Exported, "IF(A1>0,ROUND(A1,2),PI())"},
-        {"cotan(A1)+$B$2", Point, TFormulaExport::Exported, "COT(A1)+B2"},
+        // "$" markers stay, so that copying or filling in the workbook keeps them fixed.
+        {"cotan(A1)+$B$2", Point, TFormulaExport::Exported, "COT(A1)+$B$2"},
+        {"sum($a1:b$2;A$3)*$C4", Comma, TFormulaExport::Exported, "SUM($A1:B$2,A$3)*$C4"},
         {"1e20+0.1", Point, TFormulaExport::Exported, "1E+20+0.1"},
         // The grid reads a reversed range as its first corner, and adds a range to the value
         // of its first operand: the workbook would compute something else.
@@ -51,9 +53,9 @@ TEST(WorkbookFormulas, GridFormulasAreWrittenWithTheirMeaning) {
         return true;
     };
     AnsiString text;
-    EXPECT_EQ(GridFormulaToWorkbook("C1+sum(C2:D3)", Point, hiddenB, text),
+    EXPECT_EQ(GridFormulaToWorkbook("C1+sum(C2:$D$3)", Point, hiddenB, text),
               TFormulaExport::Exported);
-    EXPECT_EQ(text, "B1+SUM(B2:C3)");
+    EXPECT_EQ(text, "B1+SUM(B2:$C$3)");
     EXPECT_EQ(GridFormulaToWorkbook("B1", Point, hiddenB, text), TFormulaExport::Untranslatable);
     EXPECT_EQ(GridFormulaToWorkbook("sum(A1:C1)", Point, hiddenB, text),
               TFormulaExport::Untranslatable);
