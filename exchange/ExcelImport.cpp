@@ -332,14 +332,8 @@ void TCarrelonExcelImport::ReadContent(const RangePtr& X, TImportSlot& Slot) {
     const Variant tv = X->GetText();
     const AnsiString t = Given(tv) ? tv.AsString() : AnsiString();
     if (fm[0] == '=' && !v.IsString()) {
-        // Separators become the user's: lists first, then decimals.
-        AnsiString grid = fm.substr(1);
-        if (ListSeparator != ',')
-            grid =
-                StringReplace(grid, ",", AnsiString(1, ListSeparator), TReplaceFlags{rfReplaceAll});
-        if (DecimalSeparator != '.')
-            grid = StringReplace(grid, ".", AnsiString(1, DecimalSeparator),
-                                 TReplaceFlags{rfReplaceAll});
+        AnsiString grid = WorkbookFormulaToGrid(
+            fm.substr(1), TFormulaSeparators{DecimalSeparator, ListSeparator});
         // Only a formula the grid reads as the workbook does is taken; another keeps its value.
         if (WorkbookFormulaReadsSame(fm.substr(1), grid,
                                      TFormulaSeparators{DecimalSeparator, ListSeparator})) {

@@ -473,6 +473,45 @@ TFormulaExport GridFormulaToWorkbook(const AnsiString& Formula, TFormulaSeparato
     return TFormulaExport::Exported;
 }
 
+AnsiString WorkbookFormulaToGrid(const AnsiString& WorkbookText, TFormulaSeparators Separators) {
+    AnsiString grid;
+    grid.reserve(WorkbookText.size() + 4);
+    const AnsiString& w = WorkbookText;
+    for (std::size_t i = 0; i < w.size();) {
+        const char c = w[i];
+        if (c == '"') {
+            // A string passes whole (a doubled quote stays inside).
+            std::size_t j = i + 1;
+            while (j < w.size() && (w[j] != '"' || (j + 1 < w.size() && w[j + 1] == '"')))
+                j += w[j] == '"' ? 2 : 1;
+            const std::size_t stop = std::min(w.size(), j + 1);
+            grid.append(w, i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (IsFormulaLetter(c) || c == '_' || c == '$') {
+            std::size_t j = i;
+            while (j < w.size() && (IsFormulaLetter(w[j]) || IsFormulaDigit(w[j]) || w[j] == '_' ||
+                                    w[j] == '$' || w[j] == '.'))
+                ++j;
+            const AnsiString name = w.substr(i, j - i);
+            grid += j < w.size() && w[j] == '(' && AnsiLowerCase(name) == "cot" ? "cotan" : name;
+            i = j;
+            continue;
+        }
+        grid += c;
+        ++i;
+    }
+    // Separators become the user's: lists first, then decimals.
+    if (Separators.List != ',')
+        grid =
+            StringReplace(grid, ",", AnsiString(1, Separators.List), TReplaceFlags{rfReplaceAll});
+    if (Separators.Decimal != '.')
+        grid = StringReplace(grid, ".", AnsiString(1, Separators.Decimal),
+                             TReplaceFlags{rfReplaceAll});
+    return grid;
+}
+
 bool WorkbookFormulaReadsSame(const AnsiString& WorkbookText, const AnsiString& GridText,
                               TFormulaSeparators Separators) {
     if (WorkbookText.size() > MaxWorkbookFormulaLength) return false;

@@ -33,6 +33,11 @@ enum class TFormulaExport {
 TFormulaExport GridFormulaToWorkbook(const AnsiString& Formula, TFormulaSeparators Separators,
                                      const TWorkbookColumnMap& MapColumn, AnsiString& Text);
 
+// The grid's text of the workbook formula WorkbookText (without "=", in the workbook's syntax):
+// lists separated and decimals written as Separators says, and the functions the grid names
+// otherwise under the grid's names (the workbook's COT is the grid's cotan).
+AnsiString WorkbookFormulaToGrid(const AnsiString& WorkbookText, TFormulaSeparators Separators);
+
 // True when GridText, the workbook formula WorkbookText (without "=", in the workbook's syntax)
 // with its separators turned into the grid's, means in the grid what it means in the workbook.
 bool WorkbookFormulaReadsSame(const AnsiString& WorkbookText, const AnsiString& GridText,

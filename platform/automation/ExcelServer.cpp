@@ -220,10 +220,19 @@ public:
                                DISP_E_TYPEMISMATCH);
                 }
         }
+        // A date or an amount shows as one, as a value stored in the cell would.
+        const AnsiString format = TypedFormat(Value);
         for (int r = FR1; r <= FR2; ++r)
             for (int c = FC1; c <= FC2; ++c) {
-                const CellRec* cell = FSheet->Find(r, c);
-                if (cell != nullptr && cell->Formula != 0) FSheet->At(r, c).Value = result;
+                const CellRec* found = FSheet->Find(r, c);
+                if (found == nullptr || found->Formula == 0) continue;
+                CellRec& cell = FSheet->At(r, c);
+                cell.Value = result;
+                if (!format.empty() && FBook->Styles.Get(cell.Style).NumFmt == "General") {
+                    StyleRec style = FBook->Styles.Get(cell.Style);
+                    style.NumFmt = format;
+                    cell.Style = FBook->Styles.Intern(style);
+                }
             }
     }
     Variant GetValue() override {
@@ -508,20 +517,13 @@ public:
             case varError:
                 C.Value = Value;
                 break;
-            case varDate: {
-                const double d = Value.AsDouble();
-                C.Value = Variant(d - (FBook->Date1904 ? 1462 : 0));
-                if (style.NumFmt == "General") {
-                    const double whole = std::floor(d);
-                    style.NumFmt =
-                        d == whole ? "m/d/yyyy" : (whole == 0 ? "h:mm:ss" : "m/d/yyyy h:mm");
-                }
+            case varDate:
+                C.Value = Variant(Value.AsDouble() - (FBook->Date1904 ? 1462 : 0));
+                if (style.NumFmt == "General") style.NumFmt = TypedFormat(Value);
                 break;
-            }
             case varCurrency:
                 C.Value = Variant(Value.AsDouble());
-                if (style.NumFmt == "General")
-                    style.NumFmt = "#,##0.00 [$" + CurrencySymbol() + "]";
+                if (style.NumFmt == "General") style.NumFmt = TypedFormat(Value);
                 break;
             default:
                 C.Value = Variant(Value.AsDouble());
@@ -530,6 +532,13 @@ public:
         if (!(style == before)) C.Style = FBook->Styles.Intern(style);
     }
     static AnsiString CurrencySymbol();
+    // The format a date or Currency value gets in a cell formatted General; "" for others.
+    static AnsiString TypedFormat(const Variant& Value) {
+        if (Value.Type() == varCurrency) return "#,##0.00 [$" + CurrencySymbol() + "]";
+        if (Value.Type() != varDate) return {};
+        const double d = Value.AsDouble(), whole = std::floor(d);
+        return d == whole ? "m/d/yyyy" : (whole == 0 ? "h:mm:ss" : "m/d/yyyy h:mm");
+    }
     static int CheckWeight(int W) {
         if (W != xlHairline && W != xlThin && W != xlMedium && W != xlThick)
             ole::Raise(Src, "Unable to set the Weight property: " + std::to_string(W));

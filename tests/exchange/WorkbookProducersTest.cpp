@@ -3,9 +3,14 @@
 // sheet's rounding, chart sheets in the sheet numbers, the package's looser spellings; exported
 // formulas with their cached results, their "$" markers and the functions' workbook names.
 #include <cmath>
+#include <sstream>
 
+#include "platform/automation/ExcelAutomation.h"
 #include "platform/rtl/Lists.h"
+#include "platform/rtl/Locale.h"
 #include "tests/support/OfficeGridFixture.h"
+#include "tests/support/Readers.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/WorkbookParts.h"
 
 namespace carrelon::test {
@@ -20,7 +25,41 @@ protected:
     }
     AnsiString Text(int ACol, int ARow) { return Grid->GetCells(ACol, ARow)->GetText(); }
     Variant Value(int ACol, int ARow) { return Grid->GetCells(ACol, ARow)->GetValue(); }
+    // A grid of values in column A and formulas in column B, one a row, exported to Path.
+    void ExportFormulas(const std::vector<const char*>& Formulas, const std::string& Path) {
+        Grid->SetFixedRows(0);
+        Grid->SetFixedCols(0);
+        Grid->SetColCount(2);
+        Grid->SetRowCount(static_cast<int>(Formulas.size()));
+        Grid->SetSpreadsheetEnabled(true);
+        Grid->GetCells(0, 0)->SetValue(Variant(3.0));
+        Grid->GetCells(0, 1)->SetValue(Variant(0.5));
+        for (std::size_t r = 0; r < Formulas.size(); ++r)
+            Grid->GetCells(1, static_cast<int>(r))->SetFormula(Formulas[r]);
+        ASSERT_TRUE(Grid->ExportToExcelFile(Path));
+    }
+    TLocaleScope FLocale;
+    void SetUp() override {
+        OfficeGridFixture::SetUp();
+        DecimalSeparator = '.';
+        ListSeparator = ',';
+    }
 };
+
+// The first CSV field of each line.
+std::vector<std::string> FirstFields(const std::string& Csv, int Field) {
+    std::vector<std::string> out;
+    std::istringstream in(Csv);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream fields(line);
+        std::string f;
+        for (int i = 0; i <= Field; ++i)
+            std::getline(fields, f, ',');
+        out.push_back(f);
+    }
+    return out;
+}
 
 // One hand-made workbook with every case; its parts spelled as other producers spell them: the
 // workbook part where the package's relationships point, a part name differing in case from
@@ -139,6 +178,146 @@ TEST_F(WorkbookProducers, SheetNumbersAndTheActiveTabCountChartSheets) {
             ASSERT_TRUE(imported) << what;
             EXPECT_EQ(Value(0, 0).AsDouble(), c.A1) << what;
         }
+    }
+}
+
+// The sheet the export writes, as it lies in the file: each formula with its "$" markers, its
+// functions in the names the format gives them, and the grid's value as its typed cached result.
+TEST_F(WorkbookProducers, ExportedFormulasCarryTheirValuesMarkersAndFunctionNames) {
+    const std::string path = File("formulas.xlsx");
+    ExportFormulas({"cotan(A1)+$A$1", "A1/0", "sum($A$1:A$2)*2", "date(2024,1,2)"}, path);
+    const std::string sheet = ReadPart(path, "xl/worksheets/sheet1.xml");
+    char cot[64];
+    std::snprintf(cot, sizeof cot, "%.15g", 1 / std::tan(3.0) + 3);
+    for (const std::string& e :
+         {"<c r=\"B1\" s=\"1\"><f>_xlfn.COT(A1)+$A$1</f><v>" + std::string(cot).substr(0, 12),
+          std::string("<c r=\"B2\" s=\"1\" t=\"e\"><f>A1/0</f><v>#DIV/0!</v></c>"),
+          std::string("<c r=\"B3\" s=\"1\"><f>SUM($A$1:A$2)*2</f><v>7</v></c>"),
+          std::string("<f>DATE(2024,1,2)</f><v>45293</v></c>")})
+        EXPECT_NE(sheet.find(e), std::string::npos) << e << "\n" << sheet;
+
+    // The server's Boolean and text results, as another client of it would give them.
+    auto app = OleCast<excel::Application>(CreateOleObject("Excel.Application"));
+    auto wb = app->GetWorkbooks()->Add();
+    auto ws = app->GetActiveSheet();
+    ws->Cells(1, 1)->SetFormula(Variant("=1<2"));
+    ws->Cells(1, 1)->SetFormulaResult(Variant(true));
+    ws->Cells(2, 1)->SetFormula(Variant("=XOR(1,0)"));
+    ws->Cells(2, 1)->SetFormulaResult(Variant(false));
+    ws->Cells(3, 1)->SetFormula(Variant("=\"a\"&\"b\""));
+    ws->Cells(3, 1)->SetFormulaResult(Variant("ab"));
+    ws->Cells(4, 1)->SetValue(Variant(1.0));
+    ws->Cells(4, 1)->SetFormulaResult(Variant(2.0));  // no formula: left alone
+    EXPECT_EQ(ws->Cells(1, 1)->GetValue().Type(), varBoolean);
+    EXPECT_EQ(ws->Cells(2, 1)->GetFormula().AsString(), "=XOR(1,0)");
+    const std::string other = File("server.xlsx");
+    wb->SaveAs(other);
+    app->Quit();
+    const std::string saved = ReadPart(other, "xl/worksheets/sheet1.xml");
+    for (const char* e :
+         {"<c r=\"A1\" t=\"b\"><f>1&lt;2</f><v>1</v></c>",
+          "<c r=\"A2\" t=\"b\"><f>_xlfn.XOR(1,0)</f><v>0</v></c>",
+          "<c r=\"A3\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>", "<c r=\"A4\"><v>1</v></c>"})
+        EXPECT_NE(saved.find(e), std::string::npos) << e << "\n" << saved;
+}
+
+// Each exported formula read back the way its readers read it: as a formula by meaning on a
+// new import, and by its cached value where nothing computes.
+TEST_F(WorkbookProducers, ExportedFormulasComeBackThroughTheImport) {
+    const std::string path = File("again.xlsx");
+    ExportFormulas({"cotan(A1)+$A$1", "sum($A$1:A$2)*2"}, path);
+    const AnsiString shown = Text(1, 0);
+    ASSERT_TRUE(Grid->ImportFromExcelFile(path, Null));
+    EXPECT_EQ(Text(1, 0), shown);
+    EXPECT_FALSE(Grid->GetCells(1, 0)->GetFormula().empty());
+    EXPECT_EQ(Grid->GetCells(1, 1)->GetFormula(), "SUM($A$1:A$2)*2");
+    EXPECT_EQ(Text(1, 1), "7");
+}
+
+TEST_F(WorkbookProducers, OpenpyxlReadsTheCachedResultsOfExportedFormulas) {
+    CARRELON_NEED_READER(TReader::Openpyxl);
+    const std::string path = File("cached.xlsx");
+    ExportFormulas({"cotan(A1)+$A$1", "A1/0", "sum($A$1:A$2)*2"}, path);
+    std::string out;
+    ASSERT_EQ(RunPython("import sys, openpyxl\n"
+                        "ws = openpyxl.load_workbook(sys.argv[1], data_only=True).active\n"
+                        "print(round(ws['B1'].value, 9), ws['B2'].value, ws['B3'].value)\n",
+                        {path}, out, {"openpyxl"}),
+              0)
+        << out;
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "%.9f #DIV/0! 7\n", 1 / std::tan(3.0) + 3);
+    EXPECT_EQ(out, expected);
+}
+
+// Every function the grid has, exported, computes in LibreOffice what it computes in the grid.
+TEST_F(WorkbookProducers, EveryExportedFunctionComputesInLibreOffice) {
+    CARRELON_NEED_READER(TReader::Calc);
+    const std::vector<const char*> formulas = {"min(A1,A2)",
+                                               "max(A1,A2)",
+                                               "sum(A1,A2)",
+                                               "average(A1,A2)",
+                                               "abs(-A1)",
+                                               "atan(A1)",
+                                               "cos(A1)",
+                                               "exp(A2)",
+                                               "int(-A1/2)",
+                                               "ln(A1)",
+                                               "pi()",
+                                               "sin(A1)",
+                                               "sqrt(A1)",
+                                               "trunc(-A1/2)",
+                                               "acos(A2)",
+                                               "acosh(A1)",
+                                               "asin(A2)",
+                                               "asinh(A1)",
+                                               "atanh(A2)",
+                                               "cosh(A2)",
+                                               "cotan(A1)",
+                                               "sinh(A2)",
+                                               "tan(A1)",
+                                               "tanh(A2)",
+                                               "count(A1,A2)",
+                                               "if(A1>A2,1,2)",
+                                               "round(A1/7,2)",
+                                               "ceiling(A1/2,2)",
+                                               "floor(A1/2,2)",
+                                               "log(8,2)",
+                                               "day(45000)",
+                                               "month(45000)",
+                                               "year(45000)",
+                                               "hour(A2)",
+                                               "minute(0.51)",
+                                               "second(0.5101)",
+                                               "roundup(A1/7,2)",
+                                               "rounddown(-A1/7,2)",
+                                               "and(A1,A2)",
+                                               "or(A1-3,0)",
+                                               "day(date(2024,1,2)+30)",
+                                               "minute(time(12,30,0)+A2/1440)",
+                                               "day(today())-day(now())",
+                                               "year(now())-year(today())",
+                                               "rand()*0",
+                                               "round(-2.5,0)",
+                                               "ceiling(-A1/2,-2)",
+                                               "floor(-A1/2,-2)"};
+    const std::string path = File("functions.xlsx");
+    ExportFormulas(formulas, path);
+    const std::string csv = ConvertWithLibreOffice(path, "csv", Dir.string());
+    ASSERT_NE(csv, "");
+    const std::vector<std::string> shown = FirstFields(ReadBytes(csv), 1);
+    ASSERT_EQ(shown.size(), formulas.size());
+    for (std::size_t r = 0; r < formulas.size(); ++r) {
+        const Variant v = Value(1, static_cast<int>(r));
+        std::string field = shown[r];
+        if (field == "TRUE") field = "1";
+        if (field == "FALSE") field = "0";
+        char* end = nullptr;
+        const double calc = std::strtod(field.c_str(), &end);
+        ASSERT_TRUE(end != field.c_str() && *end == 0) << formulas[r] << ": " << shown[r];
+        double grid = 0;
+        ASSERT_NO_THROW(grid = v.AsDouble()) << formulas[r] << ": " << Text(1, static_cast<int>(r));
+        EXPECT_NEAR(calc, grid, 1e-6 * std::max(1.0, std::fabs(grid))) << formulas[r];
     }
 }
 

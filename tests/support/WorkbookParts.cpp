@@ -1,5 +1,7 @@
 #include "tests/support/WorkbookParts.h"
 
+#include <zip.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -142,6 +144,21 @@ void WriteParts(const std::string& Path, const TWorkbookParts& Parts) {
     std::ofstream out(Path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + Path);
+}
+
+std::string ReadPart(const std::string& Path, const std::string& Name) {
+    int error = 0;
+    zip_t* zip = zip_open(Path.c_str(), ZIP_RDONLY, &error);
+    if (zip == nullptr) return {};
+    std::string out;
+    if (zip_file_t* f = zip_fopen(zip, Name.c_str(), 0)) {
+        char buf[65536];
+        for (zip_int64_t n; (n = zip_fread(f, buf, sizeof buf)) > 0;)
+            out.append(buf, static_cast<size_t>(n));
+        zip_fclose(f);
+    }
+    zip_discard(zip);
+    return out;
 }
 
 }  // namespace carrelon::test

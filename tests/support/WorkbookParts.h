@@ -25,6 +25,8 @@ void RenamePart(TWorkbookParts& Parts, const std::string& Name, const std::strin
 // The archive's bytes (stored, with correct checksums), and the archive written to Path.
 std::string PackParts(const TWorkbookParts& Parts);
 void WriteParts(const std::string& Path, const TWorkbookParts& Parts);
+// The text of the part Name of the archive at Path ("" when it has none).
+std::string ReadPart(const std::string& Path, const std::string& Name);
 
 // The namespaces the parts use.
 inline constexpr const char* SpreadsheetNs =
