@@ -3,6 +3,8 @@
 // sheet's rounding, chart sheets in the sheet numbers, the package's looser spellings; exported
 // formulas with their cached results, their "$" markers and the functions' workbook names.
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "platform/automation/ExcelAutomation.h"
@@ -45,6 +47,40 @@ protected:
         ListSeparator = ',';
     }
 };
+
+// The fields of CSV text by row, quoted fields (with separators and line breaks) unquoted.
+std::vector<std::vector<std::string>> CsvRows(const std::string& Csv) {
+    std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+    bool quoted = false;
+    for (std::size_t i = 0; i < Csv.size(); ++i) {
+        const char c = Csv[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < Csv.size() && Csv[i + 1] == '"')
+                rows.back().back() += Csv[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                rows.back().back() += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            rows.back().emplace_back();
+        } else if (c == '\n') {
+            rows.emplace_back(1);
+        } else if (c != '\r') {
+            rows.back().back() += c;
+        }
+    }
+    while (!rows.empty() && rows.back().size() == 1 && rows.back()[0].empty())
+        rows.pop_back();
+    return rows;
+}
+
+std::string Lf(std::string S) {
+    for (std::size_t at; (at = S.find("\r\n")) != std::string::npos;)
+        S.erase(at, 1);
+    return S;
+}
 
 // The first CSV field of each line.
 std::vector<std::string> FirstFields(const std::string& Csv, int Field) {
@@ -319,6 +355,88 @@ TEST_F(WorkbookProducers, EveryExportedFunctionComputesInLibreOffice) {
         ASSERT_NO_THROW(grid = v.AsDouble()) << formulas[r] << ": " << Text(1, static_cast<int>(r));
         EXPECT_NEAR(calc, grid, 1e-6 * std::max(1.0, std::fabs(grid))) << formulas[r];
     }
+}
+
+// The workbooks of the folder, written by hand, by openpyxl and by LibreOffice: each imports as
+// LibreOffice shows its data sheet, cell by cell, and with the values openpyxl reads (numbers
+// where the grid holds a number, texts; openpyxl of this generation leaves most escapes as they
+// are written, so a text holding one is compared with LibreOffice alone).
+TEST_F(WorkbookProducers, FolderWorkbooksComeInAsTheirReadersShowThem) {
+    CARRELON_NEED_READER(TReader::Calc);
+    CARRELON_NEED_READER(TReader::Openpyxl);
+    const std::filesystem::path folder = CARRELON_TEST_WORKBOOKS;
+    const std::string reader = ReadBytes((folder / "read-workbook.py").string());
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".xlsx") continue;
+        ++files;
+        const std::string file = entry.path().string();
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Grid->ImportFromExcelFile(file, Null));
+
+        const std::filesystem::path out = Dir / name;
+        std::filesystem::create_directories(out);
+        ConvertWithLibreOffice(
+            file, "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1",
+            out.string());
+        const std::string csv = (out / (name + "-Data.csv")).string();
+        ASSERT_TRUE(std::filesystem::exists(csv)) << csv;
+        const auto rows = CsvRows(ReadBytes(csv));
+        ASSERT_FALSE(rows.empty());
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (std::size_t c = 0; c < rows[r].size(); ++c) {
+                const int col = static_cast<int>(c), row = static_cast<int>(r);
+                std::string shown = col < Grid->GetColCount() && row < Grid->GetRowCount()
+                                        ? Lf(Text(col, row))
+                                        : std::string();
+                // A time comes in as a date-time value, which the grid shows in its own form;
+                // the sheet's form here is h:mm:ss.
+                if (!shown.empty() && Value(col, row).Type() == varDate) {
+                    const long long s = std::llround(Value(col, row).AsDouble() * 86400) % 86400;
+                    char time[32];
+                    std::snprintf(time, sizeof time, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60,
+                                  s % 60);
+                    shown = time;
+                }
+                EXPECT_EQ(shown, rows[r][c]) << "LibreOffice, row " << r + 1 << " column " << c + 1;
+            }
+
+        std::string read;
+        ASSERT_EQ(RunPython(reader, {file}, read, {"openpyxl"}), 0) << read;
+        std::istringstream lines(read);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::string ref, type, value;
+            std::getline(fields, ref, '\t');
+            std::getline(fields, type, '\t');
+            std::getline(fields, value);
+            if (ref == "sheet" || value.empty()) continue;
+            int col = 0, row = 0;
+            std::size_t i = 0;
+            for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i)
+                col = col * 26 + (ref[i] - 'A' + 1);
+            row = std::stoi(ref.substr(i));
+            const Variant v = Value(col - 1, row - 1);
+            if (type == "int" || type == "float") {
+                if (v.Type() == varDouble) {
+                    EXPECT_DOUBLE_EQ(v.AsDouble(), std::stod(value)) << "openpyxl, " << ref;
+                }
+            } else if (type == "str" && value.find("_x") == std::string::npos) {
+                std::string text;
+                for (std::size_t k = 0; k < value.size(); ++k) {
+                    if (value[k] == '\\' && k + 1 < value.size()) {
+                        const char e = value[++k];
+                        text += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+                    } else {
+                        text += value[k];
+                    }
+                }
+                EXPECT_EQ(Lf(Text(col - 1, row - 1)), Lf(text)) << "openpyxl, " << ref;
+            }
+        }
+    }
+    EXPECT_GE(files, 4);
 }
 
 }  // namespace
