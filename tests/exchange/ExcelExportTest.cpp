@@ -244,7 +244,7 @@ TEST_F(ExcelExport, FormulasComputeTheGridsValuesInLibreOffice) {
         {"atanh(0.5)"},
         {"atanh(1)"},
         {"cosh(1)"},
-        {"cotan(1)", KnownFault, "COT written without its _xlfn. prefix: LibreOffice shows #NAME?"},
+        {"cotan(1)"},
         {"cotan(0)"},
         {"sinh(1)"},
         {"tan(1)"},

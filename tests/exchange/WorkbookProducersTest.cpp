@@ -82,21 +82,6 @@ std::string Lf(std::string S) {
     return S;
 }
 
-// The first CSV field of each line.
-std::vector<std::string> FirstFields(const std::string& Csv, int Field) {
-    std::vector<std::string> out;
-    std::istringstream in(Csv);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::istringstream fields(line);
-        std::string f;
-        for (int i = 0; i <= Field; ++i)
-            std::getline(fields, f, ',');
-        out.push_back(f);
-    }
-    return out;
-}
-
 // One hand-made workbook with every case; its parts spelled as other producers spell them: the
 // workbook part where the package's relationships point, a part name differing in case from
 // its link, an empty style attribute and an empty value.
@@ -284,77 +269,6 @@ TEST_F(WorkbookProducers, OpenpyxlReadsTheCachedResultsOfExportedFormulas) {
     char expected[80];
     std::snprintf(expected, sizeof expected, "%.9f #DIV/0! 7\n", 1 / std::tan(3.0) + 3);
     EXPECT_EQ(out, expected);
-}
-
-// Every function the grid has, exported, computes in LibreOffice what it computes in the grid.
-TEST_F(WorkbookProducers, EveryExportedFunctionComputesInLibreOffice) {
-    CARRELON_NEED_READER(TReader::Calc);
-    const std::vector<const char*> formulas = {"min(A1,A2)",
-                                               "max(A1,A2)",
-                                               "sum(A1,A2)",
-                                               "average(A1,A2)",
-                                               "abs(-A1)",
-                                               "atan(A1)",
-                                               "cos(A1)",
-                                               "exp(A2)",
-                                               "int(-A1/2)",
-                                               "ln(A1)",
-                                               "pi()",
-                                               "sin(A1)",
-                                               "sqrt(A1)",
-                                               "trunc(-A1/2)",
-                                               "acos(A2)",
-                                               "acosh(A1)",
-                                               "asin(A2)",
-                                               "asinh(A1)",
-                                               "atanh(A2)",
-                                               "cosh(A2)",
-                                               "cotan(A1)",
-                                               "sinh(A2)",
-                                               "tan(A1)",
-                                               "tanh(A2)",
-                                               "count(A1,A2)",
-                                               "if(A1>A2,1,2)",
-                                               "round(A1/7,2)",
-                                               "ceiling(A1/2,2)",
-                                               "floor(A1/2,2)",
-                                               "log(8,2)",
-                                               "day(45000)",
-                                               "month(45000)",
-                                               "year(45000)",
-                                               "hour(A2)",
-                                               "minute(0.51)",
-                                               "second(0.5101)",
-                                               "roundup(A1/7,2)",
-                                               "rounddown(-A1/7,2)",
-                                               "and(A1,A2)",
-                                               "or(A1-3,0)",
-                                               "day(date(2024,1,2)+30)",
-                                               "minute(time(12,30,0)+A2/1440)",
-                                               "day(today())-day(now())",
-                                               "year(now())-year(today())",
-                                               "rand()*0",
-                                               "round(-2.5,0)",
-                                               "ceiling(-A1/2,-2)",
-                                               "floor(-A1/2,-2)"};
-    const std::string path = File("functions.xlsx");
-    ExportFormulas(formulas, path);
-    const std::string csv = ConvertWithLibreOffice(path, "csv", Dir.string());
-    ASSERT_NE(csv, "");
-    const std::vector<std::string> shown = FirstFields(ReadBytes(csv), 1);
-    ASSERT_EQ(shown.size(), formulas.size());
-    for (std::size_t r = 0; r < formulas.size(); ++r) {
-        const Variant v = Value(1, static_cast<int>(r));
-        std::string field = shown[r];
-        if (field == "TRUE") field = "1";
-        if (field == "FALSE") field = "0";
-        char* end = nullptr;
-        const double calc = std::strtod(field.c_str(), &end);
-        ASSERT_TRUE(end != field.c_str() && *end == 0) << formulas[r] << ": " << shown[r];
-        double grid = 0;
-        ASSERT_NO_THROW(grid = v.AsDouble()) << formulas[r] << ": " << Text(1, static_cast<int>(r));
-        EXPECT_NEAR(calc, grid, 1e-6 * std::max(1.0, std::fabs(grid))) << formulas[r];
-    }
 }
 
 // The workbooks of the folder, written by hand, by openpyxl and by LibreOffice: each imports as
