@@ -15,9 +15,12 @@
 // - Internal state and internal routines: never here. They belong to TCarrelonPrivate in
 //   grid/CarrelonPrivate.h (the rules are at its top); member bodies reach them through d->.
 // - An override of a base-grid virtual method or message handler, a virtual the control adds
-//   for descendants (CellChanged) and the workers behind a family of operations that the
-//   design names (DoPrint, DoSaveToIniFile, DoExportToWord, ...): the protected block below,
-//   in the block of their responsibility. Nothing else is protected.
+//   for descendants (CellChanged), the steps of the editor that the design lists for them
+//   (HideEditor, ShowEditorChar, ...) and the workers behind a family of operations that the
+//   design names (DoInsertRow, DoPrint, DoSaveToIniFile, DoExportToWord, ...): the protected
+//   block below, in the block of their responsibility. Nothing else is protected. A worker is
+//   virtual, and the control's own operations call it through the virtual member, so that a
+//   descendant's override takes effect; its body may forward to the internal routine.
 #pragma once
 
 #include <memory>
@@ -307,6 +310,14 @@ public:
     bool IsCurrentCell(const TCarrelonCell* Cell) const;
 
     // -- Editing --
+    // The editor gate: closes an open editor with its commit; True when it stays open (the
+    // application refused to leave the cell), and the caller then abandons its own work.
+    bool CheckEditorMode();
+    // Reopens the editor after such work where cloAlwaysShowEditor asks for it and the grid's
+    // own window holds the focus.
+    void CheckAlwaysShowEditor();
+    // Whether the grid is its form's active control (without a form: holds the focus).
+    bool IsActiveControl() const;
     // The selection inside the open in-place editor (positions count characters, a line break
     // two); False when the in-place editor is not open.
     bool SetEditorSelection(int SelStart, int SelLength);
@@ -522,14 +533,33 @@ protected:
     // Fires OnCellChanged before an edited text is stored.
     virtual void CellChanged(int ACol, int ARow, const AnsiString& OldValue, AnsiString& NewValue,
                              bool& AllowExit);
+    // Hides the in-place editor, the focus going back to the grid.
+    void HideEditor();
+    // Repaints the in-place editor and the part of the grid under it.
+    void InvalidateEditor();
+    // Opens the editor for a typed character and hands the character on to it.
+    void ShowEditorChar(char32_t Ch);
+    // The click handler of the in-place editor's context menu.
+    void EditorPopupHandler(TObject* Sender);
+
+    // ==== Structure =============================================================================
+    // The workers behind the structural edits; their callers test the arguments and hold the
+    // update lock. Inserting a row (CreateCells: with new cells) and a column object report
+    // "Out of memory" and change nothing when they cannot allocate; the moves return False
+    // then too.
+    virtual bool DoInsertRow(int ARow, bool CreateCells);
+    virtual void DoDeleteRow(int ARow);
+    virtual bool DoMoveRow(int FromIndex, int ToIndex);
+    virtual bool DoMoveColumn(int FromIndex, int ToIndex);
+    virtual bool InsertColumnObject(int ACol);
 
     // ==== Printing ==============================================================================
     // The worker of the print entry points. AMode 0 prints a whole job, 1 opens one and leaves it
     // open, 2 goes on on the open page, 3 goes on and closes the job; APage -1 prints every page,
     // n only page n. The result: the last page number (modes 0 and 3 on the printer), the
     // position below the grid (modes 1 and 2) or the page count (any other canvas).
-    int DoPrint(TCanvas* Canvas, int APage, int AMode, int ATop, int FromCol, int FromRow,
-                int ToCol, int ToRow, double AFraction);
+    virtual int DoPrint(TCanvas* Canvas, int APage, int AMode, int ATop, int FromCol, int FromRow,
+                        int ToCol, int ToRow, double AFraction);
 
     // ==== INI text ==============================================================================
     // The workers of the INI operations: the text comes from or goes to Strings when given,

@@ -130,8 +130,9 @@ public:
     int FAbsoluteFixedCols = 0;  // fixed columns counted among all columns
 
     // ==== Structural edits (grid/Structure.cpp) =================================================
-    // The workers behind the public edits; their callers test the arguments. The first two
-    // report "Out of memory" and change nothing when they cannot allocate.
+    // The bodies of the control's virtual workers (DoInsertRow, ...); the public edits reach
+    // them only through those. Their callers test the arguments. The first two report "Out of
+    // memory" and change nothing when they cannot allocate.
     bool DoInsertRow(int ARow, bool CreateCells);
     void DoDeleteRow(int ARow);
     bool DoMoveRow(int From, int To);
@@ -219,7 +220,9 @@ public:
     // ==== Editor (grid/EditorGate.cpp, grid/EditorPlacement.cpp, grid/EditorMessages.cpp) ======
     // The gate of every operation that changes what the editor shows: closes an open editor
     // with commit; true when it stays open (the application refused to leave the cell), and the
-    // caller then abandons its work.
+    // caller then abandons its work. The control's CheckEditorMode, CheckAlwaysShowEditor,
+    // IsActiveControl, HideEditor, InvalidateEditor, ShowEditorChar and EditorPopupHandler
+    // forward to these.
     bool CheckEditorMode();
     // Reopens the editor after such an operation where cloAlwaysShowEditor asks for it.
     void CheckAlwaysShowEditor();

@@ -255,4 +255,18 @@ bool TCarrelon::GetEditorSelection(int& SelStart, int& SelLength, AnsiString& Se
     return true;
 }
 
+// ---- the gate on the control --------------------------------------------------------------
+
+bool TCarrelon::CheckEditorMode() {
+    return d->CheckEditorMode();
+}
+
+void TCarrelon::CheckAlwaysShowEditor() {
+    d->CheckAlwaysShowEditor();
+}
+
+bool TCarrelon::IsActiveControl() const {
+    return d->IsActiveControl();
+}
+
 }  // namespace carrelon

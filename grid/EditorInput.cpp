@@ -103,4 +103,12 @@ void TCarrelonPrivate::EditorPopupHandler(TObject* Sender) {
     }
 }
 
+void TCarrelon::ShowEditorChar(char32_t Ch) {
+    d->ShowEditorChar(Ch);
+}
+
+void TCarrelon::EditorPopupHandler(TObject* Sender) {
+    d->EditorPopupHandler(Sender);
+}
+
 }  // namespace carrelon

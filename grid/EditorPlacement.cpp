@@ -206,4 +206,12 @@ void TCarrelon::SetEditorOptions(TCarrelonEditorOptions Value) {
         d->FEditorPopupMenu->GetItems()->GetItems(4)->SetEnabled(Value.Contains(eoAllowPaste));
 }
 
+void TCarrelon::HideEditor() {
+    d->HideEditor();
+}
+
+void TCarrelon::InvalidateEditor() {
+    d->InvalidateEditor();
+}
+
 }  // namespace carrelon

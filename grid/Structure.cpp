@@ -171,12 +171,34 @@ bool TCarrelonPrivate::DoMoveColumn(int From, int To) {
     return true;
 }
 
+// The control's virtual workers: the public edits call these, so a descendant's override
+// takes effect.
+bool TCarrelon::DoInsertRow(int ARow, bool CreateCells) {
+    return d->DoInsertRow(ARow, CreateCells);
+}
+
+void TCarrelon::DoDeleteRow(int ARow) {
+    d->DoDeleteRow(ARow);
+}
+
+bool TCarrelon::DoMoveRow(int FromIndex, int ToIndex) {
+    return d->DoMoveRow(FromIndex, ToIndex);
+}
+
+bool TCarrelon::DoMoveColumn(int FromIndex, int ToIndex) {
+    return d->DoMoveColumn(FromIndex, ToIndex);
+}
+
+bool TCarrelon::InsertColumnObject(int ACol) {
+    return d->InsertColumnObject(ACol);
+}
+
 // ---- rows ---------------------------------------------------------------------------------
 
 bool TCarrelon::InsertRow(int ARow) {
     if (!d->FModel || ARow < 0 || ARow >= GetRowCount()) return false;
     if (d->CheckEditorMode()) return false;
-    if (!d->DoInsertRow(ARow, true)) {
+    if (!DoInsertRow(ARow, true)) {
         d->CheckAlwaysShowEditor();
         return false;
     }
@@ -195,7 +217,7 @@ bool TCarrelon::InsertRowEx(int ACount, int ARow, bool After) {
     if (!d->FModel || ARow < 0 || ARow >= GetRowCount()) return false;
     if (d->CheckEditorMode()) return false;
     const int T = After ? ARow + 1 : ARow;
-    if (!d->DoInsertRow(T, true)) {
+    if (!DoInsertRow(T, true)) {
         d->CheckAlwaysShowEditor();
         return false;
     }
@@ -228,7 +250,7 @@ bool TCarrelon::DeleteRow(int ARow) {
     if (ARow < GetFixedRows()) d->LowerFixedRow();
     const int Last = GetRowCount() - 1;
     d->MoveBaseRow(ARow, Last, GetRow() == ARow);
-    d->DoDeleteRow(ARow);
+    DoDeleteRow(ARow);
     d->UpdateInheritedRowCount(Last);
     d->SyncBaseFixedRows();
     if (FCurrent.Y >= Last) FCurrent.Y = Last - 1;
@@ -247,7 +269,7 @@ bool TCarrelon::MoveRow(int FromIndex, int ToIndex) {
     if ((FromIndex < GetFixedRows()) != (ToIndex < GetFixedRows())) return false;
     if (d->CheckEditorMode()) return false;
     ++d->FUpdateCount;
-    const bool Moved = d->DoMoveRow(FromIndex, ToIndex);
+    const bool Moved = DoMoveRow(FromIndex, ToIndex);
     if (Moved) {
         d->MoveBaseRow(FromIndex, ToIndex, false);
         d->CheckSelection();
@@ -264,7 +286,7 @@ bool TCarrelon::InsertColumn(int ACol) {
     if (d->CheckEditorMode()) return false;
     const int A = d->FCols[ACol]->GetAbsoluteNumber();
     ++d->FUpdateCount;
-    if (!d->InsertColumnObject(ACol)) {
+    if (!InsertColumnObject(ACol)) {
         d->EndStructuralEdit(true);
         return false;
     }
@@ -305,7 +327,7 @@ bool TCarrelon::MoveColumn(int FromIndex, int ToIndex) {
     if ((FromIndex < GetFixedCols()) != (ToIndex < GetFixedCols())) return false;
     if (d->CheckEditorMode()) return false;
     ++d->FUpdateCount;
-    const bool Moved = d->DoMoveColumn(FromIndex, ToIndex);
+    const bool Moved = DoMoveColumn(FromIndex, ToIndex);
     if (Moved) {
         d->MoveBaseColumn(FromIndex, ToIndex, false);
         d->CheckSelection();
