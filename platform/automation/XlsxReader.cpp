@@ -788,8 +788,8 @@ private:
             static_cast<size_t>(xf) < FXfStyles.size() ? FXfStyles[static_cast<size_t>(xf)] : 0;
         const AnsiString type = C.attribute("t").value();
         // An empty value (<v/>) is no value, whatever the type.
-        const pugi::xml_node v =
-            Child(C, "v") && *Child(C, "v").text().get() != 0 ? Child(C, "v") : pugi::xml_node();
+        pugi::xml_node v = Child(C, "v");
+        if (*v.text().get() == 0) v = pugi::xml_node();
         const char* vt = v.text().get();
         if (type == "s") {
             long long idx = 0;
