@@ -1,6 +1,6 @@
 // Formula recalculation costs: a long chain in the worst order for row-major passes, one cell
-// change in a tall grid with few formulas, sheets built one formula at a time, and one commit
-// among many formulas that do not read it.
+// change in a tall grid with few formulas, sheets built one formula at a time, one commit
+// among many formulas that do not read it, and one beside errors and cycles it cannot reach.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -143,6 +143,42 @@ BENCHMARK(BM_CommitAmongUnrelatedFormulas)
     ->ArgName("formulas")
     ->Arg(1000)
     ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+
+// One commit of a number among 100,000 formulas B = A*2, one per row: alone (0), with an error
+// and a formula reading it far from the edit (1: C1 = 1/0, D1 = C1+1), with a two-cell cycle
+// (2: E1 = E2, E2 = E1), or with both (3). The cost follows the cells that change, whatever
+// the sheet holds elsewhere.
+void BM_CommitBesideErrorsAndCycles(benchmark::State& State) {
+    const int kind = static_cast<int>(State.range(0));
+    constexpr int rows = 100000;
+    BenchGrid b(5, rows);
+    for (int r = 0; r < rows; ++r) {
+        AnsiString f = "A";
+        f += std::to_string(r + 1);
+        f += "*2";
+        b.Grid->GetCells(1, r)->SetFormula(f);
+    }
+    b.Grid->SetSpreadsheetEnabled(true);
+    if (kind & 1) {
+        b.Grid->GetCells(2, 0)->SetFormula("1/0");
+        b.Grid->GetCells(3, 0)->SetFormula("C1+1");
+    }
+    if (kind & 2) {
+        b.Grid->GetCells(4, 0)->SetFormula("E2");
+        b.Grid->GetCells(4, 1)->SetFormula("E1");
+    }
+    b.Grid->Recalculate(nullptr);
+    TCarrelonCell* edited = b.Grid->GetCells(0, rows / 2);
+    TCarrelonCell* reader = b.Grid->GetCells(1, rows / 2);
+    int v = 0;
+    for (auto _ : State)
+        edited->SetText(std::to_string(++v));
+    if (reader->GetText() != std::to_string(2 * v)) State.SkipWithError("wrong value");
+}
+BENCHMARK(BM_CommitBesideErrorsAndCycles)
+    ->ArgName("kind")
+    ->DenseRange(0, 3)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -69,9 +69,7 @@ void TCarrelonFormulas::CollectVisits(std::vector<TVisit>& Visits, TCarrelonCell
         for (TCarrelonCell* cell : *Only)
             if (FCells.count(cell) != 0) visit(cell);
     }
-    std::sort(Visits.begin(), Visits.end(), [](const TVisit& a, const TVisit& b) {
-        return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
-    });
+    std::sort(Visits.begin(), Visits.end());
 }
 
 const TFormulaDependencies& TCarrelonFormulas::Dependencies() {
@@ -86,10 +84,20 @@ const TFormulaDependencies& TCarrelonFormulas::Dependencies() {
     return FDependencies;
 }
 
+void TCarrelonFormulas::ReadersOfSlots(TCarrelonCell* Cell, std::vector<TFormulaCellId>& Out) {
+    const TFormulaDependencies& deps = Dependencies();
+    const int h = GetHeadingOffset();
+    // Every slot of a cell: a formula in a merged cell is read through each of them.
+    const int first = Cell->Col->GetAbsoluteNumber();
+    const int last = Cell->GetEndColObject()->GetAbsoluteNumber();
+    for (int a = first; a <= last; ++a)
+        for (int r = Cell->Row; r <= Cell->ReadFEndRow(); ++r)
+            deps.ReadersOf(std::int64_t{a} - h + 1, std::int64_t{r} - h + 1, Out);
+}
+
 void TCarrelonFormulas::CollectAffected(TCarrelonCell* Cell,
                                         std::vector<TCarrelonCell*>& Affected) {
     const TFormulaDependencies& deps = Dependencies();
-    const int h = GetHeadingOffset();
     std::unordered_set<TFormulaCellId> seen;
     std::vector<TCarrelonCell*> pending;
     std::vector<TFormulaCellId> readers;
@@ -97,12 +105,7 @@ void TCarrelonFormulas::CollectAffected(TCarrelonCell* Cell,
         if (seen.insert(Id).second) pending.push_back(CellOf(Id));
     };
     const auto readersOf = [&](TCarrelonCell* C) {
-        // Every slot of a cell: a formula in a merged cell is read through each of them.
-        const int first = C->Col->GetAbsoluteNumber();
-        const int last = C->GetEndColObject()->GetAbsoluteNumber();
-        for (int a = first; a <= last; ++a)
-            for (int r = C->Row; r <= C->ReadFEndRow(); ++r)
-                deps.ReadersOf(std::int64_t{a} - h + 1, std::int64_t{r} - h + 1, readers);
+        ReadersOfSlots(C, readers);
         for (TFormulaCellId id : readers)
             add(id);
         readers.clear();
@@ -118,6 +121,51 @@ void TCarrelonFormulas::CollectAffected(TCarrelonCell* Cell,
         pending.pop_back();
         Affected.push_back(x);
         readersOf(x);
+    }
+}
+
+bool TCarrelonFormulas::MeetsCycles(TCarrelonCell* Cell,
+                                    const std::vector<TCarrelonCell*>& Cells) const {
+    if (FCyclic.empty()) return false;
+    if (FCyclic.count(Cell) != 0) return true;
+    return std::any_of(Cells.begin(), Cells.end(),
+                       [this](TCarrelonCell* C) { return FCyclic.count(C) != 0; });
+}
+
+void TCarrelonFormulas::CollectConnected(TCarrelonCell* Cell, std::vector<TCarrelonCell*>& Cells) {
+    // What each formula cell reads, from who reads each formula cell: a range is matched
+    // against the formula cells, never walked slot by slot.
+    std::unordered_map<TCarrelonCell*, std::vector<TCarrelonCell*>> reads, readBy;
+    std::vector<TFormulaCellId> readers;
+    for (TCarrelonCell* y : FCells) {
+        ReadersOfSlots(y, readers);
+        for (TFormulaCellId id : readers) {
+            TCarrelonCell* x = CellOf(id);
+            reads[x].push_back(y);
+            readBy[y].push_back(x);
+        }
+        readers.clear();
+    }
+    std::unordered_set<TCarrelonCell*> seen;
+    std::vector<TCarrelonCell*> pending;
+    const auto add = [&](TCarrelonCell* C) {
+        if (seen.insert(C).second) pending.push_back(C);
+    };
+    for (TCarrelonCell* c : Cells)
+        add(c);
+    if (FCells.count(Cell) != 0) add(Cell);
+    // The edited cell's readers are among Cells whether it holds a formula or not.
+    Cells.clear();
+    while (!pending.empty()) {
+        TCarrelonCell* x = pending.back();
+        pending.pop_back();
+        if (x != Cell) Cells.push_back(x);
+        for (const auto* edges : {&reads, &readBy}) {
+            auto it = edges->find(x);
+            if (it != edges->end())
+                for (TCarrelonCell* y : it->second)
+                    add(y);
+        }
     }
 }
 

@@ -34,6 +34,8 @@ public:
         int Row;
         int Col;  // visible index
         TCarrelonCell* Cell;
+        // Row-major order.
+        bool operator<(const TVisit& O) const { return Row != O.Row ? Row < O.Row : Col < O.Col; }
     };
     // The visible slots of every formula cell (or of those listed in Only) at or after the
     // headings, in row-major order.
@@ -61,10 +63,23 @@ public:
             FCyclic.erase(Cell);
     }
     bool HasCycles() const { return !FCyclic.empty(); }
+    // True when Cell or one of Cells is marked so: inside a cycle, what a cell shows depends
+    // on the order in which cells were evaluated.
+    bool MeetsCycles(TCarrelonCell* Cell, const std::vector<TCarrelonCell*>& Cells) const;
+    // Widens Cells, with Cell, to every formula cell connected to them through what formulas
+    // read, either way: nothing outside reads these cells or is read by them.
+    void CollectConnected(TCarrelonCell* Cell, std::vector<TCarrelonCell*>& Cells);
     // The cell whose edit is being recalculated from its dependencies: writing its formula
     // keeps the engine's results, as the edit discards those it makes stale.
     TCarrelonCell* EditedCell() const { return FEditedCell; }
     void SetEditedCell(TCarrelonCell* Cell) { FEditedCell = Cell; }
+    // Recalculations under way: passes running, and edits recalculated from their
+    // dependencies whose readers are not evaluated yet.
+    void OpenEdit(int Delta) { FOpenEdits += Delta; }
+    int OpenEdits() const { return FOpenEdits; }
+    // Counts runs of the full passes.
+    void CountFullRun() { ++FFullRuns; }
+    std::uint64_t FullRuns() const { return FFullRuns; }
     // Counts changes of cells' error marks, which formulas reading them see.
     std::uint64_t ErrorChanges() const { return FErrorChanges; }
 
@@ -103,6 +118,8 @@ private:
         bool operator==(const TSignature&) const = default;
     };
     TSignature CurrentSignature() const;
+    // Adds to Out the formula cells that read any slot of Cell (duplicates possible).
+    void ReadersOfSlots(TCarrelonCell* Cell, std::vector<TFormulaCellId>& Out);
 
     TCarrelon& FGrid;
     TFormulaEngine FEngine;
@@ -115,6 +132,8 @@ private:
     std::unordered_set<TCarrelonCell*> FCyclic;
     TCarrelonCell* FEditedCell = nullptr;
     std::uint64_t FErrorChanges = 0;
+    int FOpenEdits = 0;
+    std::uint64_t FFullRuns = 0;
     std::uint64_t FRemovals = 0;
     bool FSeeding = false;
     std::uint32_t FBase = 0;

@@ -662,6 +662,7 @@ public:
         TCarrelonCell* FCell;
         TCarrelonCell* FOuterCell = nullptr;
         bool FKeeping = false;
+        bool FOpen = false;  // counted among the open edits
         std::vector<TCarrelonCell*> FAffected;
     };
     // The passes of a recalculation over every formula cell, or over those in Only.

@@ -261,10 +261,13 @@ TCarrelonPrivate::TEditRecalculation::TEditRecalculation(TCarrelonPrivate& Grid,
     FOuterCell = formulas.EditedCell();
     formulas.SetEditedCell(Cell);
     FKeeping = true;
+    formulas.OpenEdit(1);
+    FOpen = true;
 }
 
 TCarrelonPrivate::TEditRecalculation::~TEditRecalculation() {
     StopKeeping();
+    if (FOpen) P.Formulas().OpenEdit(-1);
 }
 
 void TCarrelonPrivate::TEditRecalculation::StopKeeping() {
@@ -278,16 +281,31 @@ void TCarrelonPrivate::TEditRecalculation::StopKeeping() {
 bool TCarrelonPrivate::TEditRecalculation::CanUseDependencies() const {
     TCarrelonFormulas& formulas = P.Formulas();
     // The application that watches every cell evaluated sees the full passes; so does a grid
-    // whose stored values may not be what its formulas give. Inside a cycle, what a cell
-    // shows depends on the order in which cells were evaluated: only the full passes give
-    // the results they always gave.
-    return !P.q->OnRecalculateCell && formulas.Settled() && !formulas.HasCycles();
+    // whose stored values may not be what its formulas give, as while another recalculation
+    // is under way (an edit a handler makes then runs the full passes, which evaluate what
+    // that recalculation has yet to). The passes never evaluate a formula in a hidden column
+    // itself, only as read by others, so a cycle through one shows other results at each run
+    // of the full passes: where cycles or errors meet hidden columns, only those give them.
+    return !P.q->OnRecalculateCell && formulas.Settled() &&
+           formulas.OpenEdits() == (FOpen ? 1 : 0) &&
+           (!formulas.HasCycles() || P.q->GetHiddenColCount() == 0);
 }
 
 bool TCarrelonPrivate::TEditRecalculation::Run() {
     if (!P.FModel) return false;
     // A handler may have changed the grid since the edit began.
-    if (FKeeping && CanUseDependencies()) return P.RecalculatePasses(FCell, &FAffected);
+    if (FKeeping && CanUseDependencies()) {
+        TCarrelonFormulas& formulas = P.Formulas();
+        if (!formulas.MeetsCycles(FCell, FAffected)) return P.RecalculatePasses(FCell, &FAffected);
+        // Where the edit reaches a cycle or a cell reading an error, only the full passes give
+        // the results they always gave: they run afresh, as the full passes do, over the cells
+        // connected to the edit. No other cell reads them or is read by them, so the full
+        // passes would change nothing else.
+        StopKeeping();
+        formulas.Engine().Invalidate();
+        formulas.CollectConnected(FCell, FAffected);
+        return P.RecalculatePasses(FCell, &FAffected);
+    }
     if (FKeeping) {
         StopKeeping();
         P.Formulas().Engine().Invalidate();
@@ -312,10 +330,22 @@ bool TCarrelonPrivate::RecalculatePasses(TCarrelonCell* ExceptCell,
         std::uint32_t Base;
         ~TSeedingGuard() { F.EndSeeding(Was, Base); }
     } seedingGuard{formulas, wasSeeding, oldBase};
+    // While the passes run, values are not what the formulas give: an edit a handler makes
+    // meanwhile runs the full passes.
+    struct TOpenGuard {
+        TCarrelonFormulas& F;
+        explicit TOpenGuard(TCarrelonFormulas& f) : F(f) { F.OpenEdit(1); }
+        ~TOpenGuard() { F.OpenEdit(-1); }
+    } openGuard(formulas);
 
     // Every cell is evaluated below: stale marks are answered, new ones made as they arise.
-    if (Only == nullptr) formulas.ForgetStale(ExceptCell);
+    if (Only == nullptr) {
+        formulas.ForgetStale(ExceptCell);
+        formulas.CountFullRun();
+    }
     const std::uint64_t errorChanges = formulas.ErrorChanges();
+    const std::uint64_t fullRuns = formulas.FullRuns();
+    const std::vector<TCarrelonCell*>* only = Only;
     bool result = false;
     bool stable = false;
     std::vector<TCarrelonFormulas::TVisit> visits;
@@ -323,11 +353,12 @@ bool TCarrelonPrivate::RecalculatePasses(TCarrelonCell* ExceptCell,
     // passes going for ever. Cells outside Only would not change, so the bound is the same.
     const std::size_t maxPasses = formulas.FormulaCells().size() + 2;
     for (std::size_t pass = 0; pass < maxPasses && !stable; ++pass) {
-        formulas.CollectVisits(visits, ExceptCell, Only);
+        formulas.CollectVisits(visits, ExceptCell, only);
         engine.Reserve(visits.size());
         const std::uint64_t removals = formulas.RemovalCount();
         stable = true;
-        for (const auto& visit : visits) {
+        for (std::size_t i = 0; i < visits.size(); ++i) {
+            const auto visit = visits[i];
             // A handler may have changed the grid since the visits were listed.
             if (formulas.RemovalCount() != removals && !formulas.IsFormulaCell(visit.Cell))
                 continue;
@@ -338,6 +369,16 @@ bool TCarrelonPrivate::RecalculatePasses(TCarrelonCell* ExceptCell,
             const bool changed = AnalyzeExpression(visit.Cell);
             result = result || changed;
             stable = stable && !changed;
+            if (only != nullptr && formulas.FullRuns() != fullRuns) {
+                // A handler's edit ran the full passes, whose handlers may have marked cells
+                // outside Only stale: from here on these passes visit every cell, as the full
+                // passes they stand for would.
+                only = nullptr;
+                formulas.CollectVisits(visits, ExceptCell, nullptr);
+                i = static_cast<std::size_t>(std::upper_bound(visits.begin(), visits.end(), visit) -
+                                             visits.begin()) -
+                    1;
+            }
         }
     }
     // Full passes that ended stable leave every value as its formula gives it; a handler that

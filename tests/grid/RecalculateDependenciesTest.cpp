@@ -30,18 +30,26 @@ AnsiString Join(std::initializer_list<AnsiString> Parts) {
 struct TWatchedGrid {
     std::unique_ptr<TCarrelon> Grid = std::make_unique<TCarrelon>(nullptr);
     std::vector<std::string> Events;
+    bool Meddling = false;
 
     // FullPasses: a handler that lets every cell be evaluated, so the grid runs the full passes.
-    // Rewrite: the application rewrites the text of some recalculated cells.
-    TWatchedGrid(bool FullPasses, bool Headers, bool Rewrite) {
+    // Rewrite: the application rewrites the text of some recalculated cells. Meddle: it writes
+    // the new text of a cell in column 2 into the bottom right cell, which recalculates
+    // what reads that cell in the middle of the passes.
+    TWatchedGrid(bool FullPasses, bool Headers, bool Rewrite, bool Meddle = false) {
         Grid->SetColCount(kCols);
         Grid->SetRowCount(kRows);
         if (Headers) Grid->SetSpreadsheetHeaders(true);
         MakeMergedCell(Grid.get(), 2, 4, 3, 5);
-        Grid->OnCellRecalculated = [this, Rewrite](TCarrelon*, int ACol, int ARow,
-                                                   AnsiString& Text) {
+        Grid->OnCellRecalculated = [this, Rewrite, Meddle](TCarrelon* G, int ACol, int ARow,
+                                                           AnsiString& Text) {
             Events.push_back(Join({std::to_string(ACol), ",", std::to_string(ARow), "=", Text}));
             if (Rewrite && ACol == 1) Text = Join({"<", Text, ">"});
+            if (Meddle && ACol == 2 && !Meddling) {
+                Meddling = true;
+                G->GetCells(G->GetColCount() - 1, kRows - 1)->SetText(Text);
+                Meddling = false;
+            }
         };
         Grid->OnRecalculated = [this](TObject*) { Events.push_back("done"); };
         if (FullPasses) Grid->OnRecalculateCell = [](TCarrelon*, int, int, bool&, Variant&) {};
@@ -90,17 +98,18 @@ void ExpectSameCells(TWatchedGrid& A, TWatchedGrid& B, const std::string& Log) {
 }
 
 // Random edits on a grid that recalculates what an edit affects and on one whose application
-// asks to see every cell (full passes): every value and every event agree, through cycles,
-// ranges, merged and hidden cells, headings, the clock, rewritten texts, renumbering, moved
-// and sorted rows.
+// asks to see every cell (full passes): every value and every event agree, through cycles and
+// errors, ranges, merged and hidden cells, headings, the clock, rewritten texts, handlers that
+// edit cells, renumbering, moved and sorted rows.
 void RunEquivalence(unsigned FirstSeed, unsigned Seeds, int Steps) {
     for (unsigned Seed = FirstSeed; Seed < FirstSeed + Seeds; ++Seed) {
         SCOPED_TRACE(Seed);
         const bool Headers = Seed % 3 == 0;
         const bool Rewrite = Seed % 5 == 1;
+        const bool Meddle = Seed % 4 == 2;
         std::mt19937 Rng(Seed);
         const auto Pick = [&](int N) { return std::uniform_int_distribution<int>(0, N - 1)(Rng); };
-        TWatchedGrid Fast(false, Headers, Rewrite), Full(true, Headers, Rewrite);
+        TWatchedGrid Fast(false, Headers, Rewrite, Meddle), Full(true, Headers, Rewrite, Meddle);
         std::string Log;
         for (int Step = 0; Step < Steps; ++Step) {
             const int c = Pick(Fast.Grid->GetColCount()), r = Pick(kRows);
