@@ -35,6 +35,13 @@ public:
     static TFont* OwnFont(const TCarrelonCell* Cell) { return Cell->ReadFFont(); }
     // The cell's own colour; clDefault when it has none.
     static TColor OwnColor(const TCarrelonCell* Cell) { return Cell->ReadFColor(); }
+    // The cell's borders, without making them (nullptr when it has none).
+    static const TCarrelonCellInnerBorder* OwnInnerBorder(const TCarrelonCell* Cell) {
+        return Cell->ReadFInnerBorder();
+    }
+    static const TCarrelonCellOuterBorder* OwnOuterBorder(const TCarrelonCell* Cell) {
+        return Cell->ReadFOuterBorder();
+    }
     static bool FontUsed(TCarrelonCell* Cell) { return Cell->FontUsed(); }
     static bool ReadFError(const TCarrelonCell* Cell) { return Cell->ReadFError(); }
     static void WriteFError(TCarrelonCell* Cell, bool V) { Cell->WriteFError(V); }
