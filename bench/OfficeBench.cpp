@@ -1,7 +1,8 @@
 // The spreadsheet server's writer and reader against bare libraries: writing N cells of mixed
 // types and formats through the server's members and SaveAs, against a bare libxlsxwriter loop
 // writing the same values and formats; opening that workbook and reading every cell's members
-// the import reads, against one bare pugixml pass over the sheet's XML.
+// the import reads, against one bare pugixml pass over the sheet's XML; and the bare pass the
+// grid's import is measured against (unzip and parse the sheet and its shared strings).
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -177,6 +178,61 @@ void BM_BarePugixmlPass(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 BENCHMARK(BM_BarePugixmlPass)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// A part of an open archive, inflated whole; empty when it is missing.
+std::vector<char> Inflate(zip_t* Z, const char* Name) {
+    zip_stat_t st;
+    if (zip_stat(Z, Name, 0, &st) != 0) return {};
+    std::vector<char> bytes(st.size);
+    zip_file_t* f = zip_fopen(Z, Name, 0);
+    if (f == nullptr) return {};
+    const zip_int64_t got = zip_fread(f, bytes.data(), st.size);
+    zip_fclose(f);
+    bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    return bytes;
+}
+
+// The bare pass the grid's import is measured against: the workbook BM_ExcelServerWrite writes
+// opened with libzip, its sheet and shared strings inflated and parsed with pugixml, and every
+// cell's value reached (a shared string through its index).
+void BM_BareUnzipAndParse(benchmark::State& State) {
+    const int cells = static_cast<int>(State.range(0));
+    const std::string path = TempXlsx("carrelon-bench-unzip.xlsx");
+    ServerWrite(cells, path);
+    for (auto _ : State) {
+        int err = 0;
+        zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
+        if (z == nullptr) {
+            State.SkipWithError("open failed");
+            break;
+        }
+        const std::vector<char> sheet = Inflate(z, "xl/worksheets/sheet1.xml");
+        const std::vector<char> shared = Inflate(z, "xl/sharedStrings.xml");
+        zip_close(z);
+        pugi::xml_document strings, doc;
+        std::vector<const char*> table;
+        if (!shared.empty()) {
+            strings.load_buffer(shared.data(), shared.size());
+            for (pugi::xml_node si : strings.child("sst").children("si"))
+                table.push_back(si.child_value("t"));
+        }
+        doc.load_buffer(sheet.data(), sheet.size());
+        long long n = 0;
+        for (pugi::xml_node row : doc.child("worksheet").child("sheetData").children("row"))
+            for (pugi::xml_node c : row.children("c")) {
+                const char* v = c.child_value("v");
+                if (std::strcmp(c.attribute("t").value(), "s") == 0) {
+                    const std::size_t i = std::strtoul(v, nullptr, 10);
+                    if (i < table.size()) v = table[i];
+                }
+                n += static_cast<long long>(std::strlen(v));
+            }
+        benchmark::DoNotOptimize(n);
+    }
+    std::filesystem::remove(path);
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_BareUnzipAndParse)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

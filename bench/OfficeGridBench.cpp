@@ -3,8 +3,9 @@
 // - ExportToExcelFile of a grid of N cells (20 columns of texts, numbers and dates, each column
 //   with its own alignment, fill, font and boldness, as BM_BareXlsxWriter writes them), against
 //   BM_BareXlsxWriter;
-// - ImportFromExcelFile of the workbook BM_ExcelServerWrite writes, against BM_BarePugixmlPass
-//   over that sheet's XML.
+// - ImportFromExcelFile of the workbook BM_ExcelServerWrite writes, against BM_BareUnzipAndParse
+//   (the archive opened, the sheet and its shared strings inflated and parsed) and
+//   BM_BarePugixmlPass over that sheet's XML.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

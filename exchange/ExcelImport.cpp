@@ -210,8 +210,10 @@ void TCarrelonExcelImport::Read(const ApplicationPtr& App) {
     }
 
     S.Slots.resize(static_cast<std::size_t>((S.Col2 - S.Col1 + 1) * S.Height()));
-    for (int x = S.Col1; x <= S.Col2; ++x)
-        for (int y = S.Row1; y <= S.Row2; ++y)
+    // Row by row, the order in which a sheet holds its cells: reading each slot then finds
+    // its cell next to the one before.
+    for (int y = S.Row1; y <= S.Row2; ++y)
+        for (int x = S.Col1; x <= S.Col2; ++x)
             ReadSlot(sheet, x, y, S.Slots[S.Index(x, y)]);
 }
 

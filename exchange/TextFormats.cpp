@@ -8,6 +8,7 @@
 
 #include "exchange/TextSplitting.h"
 #include "grid/CarrelonPrivate.h"
+#include "grid/CarrelonTextRules.h"
 #include "grid/ScopeExit.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileContent.h"
@@ -177,6 +178,25 @@ bool TCarrelonPrivate::LoadText(const TTextLoad& Load) {
 
     std::vector<TTextField> Fields;
     const bool WasEnabled = FSpreadsheetEnabled;
+    // Without a handler told of text changes, storing a field runs no application code: the
+    // lock stays held and spreadsheet mode off, so a plain cell takes its text as SetText
+    // would store it, without the steps that leaves nothing to do for.
+    const bool Direct = !q->OnCellTextChanged;
+    const auto Store = [this](TCarrelonCell* Cell, TCarrelonCol* Col, const AnsiString& S,
+                              bool MayHoldBreaks) {
+        AnsiString Normalised;
+        const bool Normal = CarrelonCellTextIsNormal(S, MayHoldBreaks);
+        if (!Normal) Normalised = CarrelonNormaliseCellText(S);
+        const AnsiString& T = Normal ? S : Normalised;
+        if (T.empty() && Cell->FValue.IsUnassigned()) return;
+        if (!Cell->FValue.IsUnassigned() && Cell->FValue.EqualsString(S)) return;
+        if (T.empty())
+            Cell->FValue.Clear();
+        else
+            Cell->FValue.AssignText(T);
+        // A cell starting in the visible column it was found in is visible.
+        if (Cell->Col == Col || Cell->GetVisible()) RowContentChanged(Cell->Row);
+    };
     bool Complete = true;
     const auto Grow = [&](int ToRows) {
         if (Cols > q->GetColCount() || ToRows > q->GetRowCount()) {
@@ -207,6 +227,11 @@ bool TCarrelonPrivate::LoadText(const TTextLoad& Load) {
             }
             for (std::size_t k = 0; k < Load.Lines.size(); ++k) {
                 Load.SplitFields(Load.Lines[k], Fields);
+                // A field holds a line break only where its line does.
+                const std::string_view Line = Load.Lines[k];
+                bool LineBreaks = false;
+                for (const char C : Line)
+                    LineBreaks |= (C == '\r') | (C == '\n');
                 const long long Row = H + static_cast<long long>(k);
                 for (std::size_t j = 0; j < Fields.size(); ++j) {
                     const long long Col = H + static_cast<long long>(j);
@@ -215,7 +240,13 @@ bool TCarrelonPrivate::LoadText(const TTextLoad& Load) {
                         Complete = false;
                         continue;
                     }
-                    FCols[Col]->CellList()[Row]->SetText(Load.FieldText(Fields[j]));
+                    TCarrelonCol* Column = FCols[Col];
+                    TCarrelonCell* Cell = Column->CellList()[Row];
+                    const AnsiString Text = Load.FieldText(Fields[j]);
+                    if (Direct && (!Cell->FProperties || Cell->FProperties->FFormula.empty()))
+                        Store(Cell, Column, Text, LineBreaks);
+                    else
+                        Cell->SetText(Text);
                 }
             }
         },

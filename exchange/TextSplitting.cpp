@@ -161,7 +161,8 @@ void SplitCSVFields(std::string_view Line, char ListSeparator, std::vector<TText
 
 std::size_t CountCSVFields(std::string_view Line, char ListSeparator) {
     if (!HasQuote(Line)) return UnquotedFieldCount(Line, ',', OtherCSVSeparator(ListSeparator));
-    std::vector<TTextField> fields;
+    // Reused from line to line: a load counts the fields of every line before it splits them.
+    thread_local std::vector<TTextField> fields;
     SplitCSVFields(Line, ListSeparator, fields);
     return fields.size();
 }

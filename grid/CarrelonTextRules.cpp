@@ -23,6 +23,11 @@ bool CarrelonCellTextIsNormal(const AnsiString& S) {
            std::memchr(S.data(), '\r', S.size()) == nullptr;
 }
 
+bool CarrelonCellTextIsNormal(const AnsiString& S, bool MayHoldBreaks) {
+    if (MayHoldBreaks) return CarrelonCellTextIsNormal(S);
+    return S.empty() || static_cast<unsigned char>(S.back()) > ' ';
+}
+
 AnsiString CarrelonNormaliseCellText(const AnsiString& S) {
     // Most texts have no line break and no trailing blank: nothing to do.
     if (CarrelonCellTextIsNormal(S)) return S;

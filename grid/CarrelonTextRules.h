@@ -14,6 +14,8 @@ class TFont;
 AnsiString CarrelonNormaliseCellText(const AnsiString& S);
 // True when S is stored as it is (no line break, no trailing blank).
 bool CarrelonCellTextIsNormal(const AnsiString& S);
+// The same for a text that surely holds no CR or LF unless MayHoldBreaks.
+bool CarrelonCellTextIsNormal(const AnsiString& S, bool MayHoldBreaks);
 // The display text of a value: Booleans upper-cased, currency in the locale's currency
 // format, whole-minute times without their seconds.
 AnsiString CarrelonValueText(const Variant& V);

@@ -240,17 +240,24 @@ TEST_F(TextFormats, CSVFilesSplitFieldsAndLinesAndSetTheRowCount) {
         {"an empty line inside quotes stays one", "\"a\r\n\r\nb\",c", {"a\r\n\r\nb|c|."}},
         {"empty line gives an empty row", "a\r\n\r\nb\r\n", {"a|.|.", ".|.|.", "b|.|."}},
         {"blank texts and stray quotes are kept", "a\"b, c", {"a\"b| c|."}},
+        {"trailing blanks go, inside quotes too", "a  ,\"b\r\n \",.", {"a|b|."}},
         {"empty file", "", {".|.|."}},
     };
-    for (const Case& c : Cases) {
-        SCOPED_TRACE(c.Name);
-        Grid->SetRowCount(10);
-        for (int r = 0; r < 10; ++r)
-            for (int k = 0; k < 3; ++k)
-                C(k, r)->SetText(".");
-        ASSERT_TRUE(Grid->LoadFromCSV(FileWith(c.Text)));
-        EXPECT_EQ(Shown(), c.Shown);
-        ExpectModelSound();
+    // Fields are stored as setting the text stores them, whether a handler watches or not.
+    for (const bool Watched : {false, true}) {
+        if (Watched)
+            Grid->OnCellTextChanged = [](TCarrelon*, int, int, const AnsiString&,
+                                         const AnsiString&) {};
+        for (const Case& c : Cases) {
+            SCOPED_TRACE(c.Name);
+            Grid->SetRowCount(10);
+            for (int r = 0; r < 10; ++r)
+                for (int k = 0; k < 3; ++k)
+                    C(k, r)->SetText(".");
+            ASSERT_TRUE(Grid->LoadFromCSV(FileWith(c.Text)));
+            EXPECT_EQ(Shown(), c.Shown);
+            ExpectModelSound();
+        }
     }
 }
 
