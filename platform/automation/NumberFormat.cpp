@@ -495,6 +495,243 @@ AnsiString FormatNumberSection(const AnsiString& S, double Value) {
     return out;
 }
 
+bool IsPlaceholder(char C) {
+    return C == '0' || C == '#' || C == '?';
+}
+
+// Where a fraction sits in a section: a numerator of digit placeholders, "/", then a denominator
+// of placeholders (the closest fraction with at most that many digits) or of digits (that one).
+struct TFractionLayout {
+    size_t NumStart = 0, Slash = 0, DenEnd = 0;
+    bool Mixed = false;      // digit placeholders before the numerator show the whole part
+    long long FixedDen = 0;  // 0 when the denominator is chosen
+    long long MaxDen = 9;
+};
+
+bool FindFraction(const AnsiString& S, TFractionLayout& F) {
+    size_t slash = AnsiString::npos, prev = AnsiString::npos;
+    ScanPlain(
+        S,
+        [&](char c, size_t i) {
+            if (slash == AnsiString::npos && c == '/' && prev != AnsiString::npos &&
+                prev + 1 == i && IsPlaceholder(S[prev]) && i + 1 < S.size() &&
+                (IsPlaceholder(S[i + 1]) || (S[i + 1] >= '1' && S[i + 1] <= '9')))
+                slash = i;
+            prev = i;
+        },
+        [](const AnsiString&) {});
+    if (slash == AnsiString::npos) return false;
+    F.Slash = slash;
+    F.NumStart = slash;
+    while (F.NumStart > 0 && IsPlaceholder(S[F.NumStart - 1]) &&
+           (F.NumStart < 2 || S[F.NumStart - 2] != '\\'))
+        --F.NumStart;
+    F.DenEnd = slash + 1;
+    bool fixed = false;
+    int places = 0;
+    while (F.DenEnd < S.size() &&
+           (IsPlaceholder(S[F.DenEnd]) || (S[F.DenEnd] >= '1' && S[F.DenEnd] <= '9'))) {
+        if (S[F.DenEnd] != '0' && !IsPlaceholder(S[F.DenEnd])) fixed = true;
+        ++places;
+        ++F.DenEnd;
+    }
+    if (fixed) {
+        // A written denominator: its digits (placeholders among them are ignored).
+        F.FixedDen = 0;
+        for (size_t k = slash + 1; k < F.DenEnd; ++k) {
+            if (S[k] == '?' || S[k] == '#') continue;
+            if (F.FixedDen >= 100000000000000LL) return false;  // beyond what a double resolves
+            F.FixedDen = F.FixedDen * 10 + (S[k] - '0');
+        }
+    } else {
+        // Beyond nine digits no denominator tells more of a double's fraction.
+        F.FixedDen = 0;
+        F.MaxDen = 1;
+        for (int k = 0; k < std::min(places, 9); ++k)
+            F.MaxDen *= 10;
+        --F.MaxDen;
+    }
+    F.Mixed = false;
+    ScanPlain(
+        S,
+        [&](char c, size_t i) {
+            if (i < F.NumStart && IsPlaceholder(c)) F.Mixed = true;
+        },
+        [](const AnsiString&) {});
+    return true;
+}
+
+// The closest fraction Num/Den to Frac (0 <= Frac < 1) with Den <= MaxDen: the last convergent
+// of its continued fraction within the bound, or the largest intermediate fraction beyond it when
+// that is closer. Equally close, the smaller denominator wins.
+void ClosestFraction(double Frac, long long MaxDen, long long& Num, long long& Den) {
+    long long p0 = 1, q0 = 0, p1 = 0, q1 = 1;  // the two latest convergents, p1/q1 the newest
+    double x = Frac;
+    for (int step = 0; step < 64; ++step) {
+        const double rest = x - std::floor(x);
+        if (rest <= 0) break;
+        x = 1 / rest;
+        const double a = std::floor(x);
+        if (a > static_cast<double>((MaxDen - q0) / q1)) {
+            const long long t = (MaxDen - q0) / q1;
+            if (t > 0) {
+                const long long pn = t * p1 + p0, qn = t * q1 + q0;
+                if (std::fabs(Frac - static_cast<double>(pn) / static_cast<double>(qn)) <
+                    std::fabs(Frac - static_cast<double>(p1) / static_cast<double>(q1))) {
+                    p1 = pn;
+                    q1 = qn;
+                }
+            }
+            break;
+        }
+        const long long ai = static_cast<long long>(a);
+        const long long pn = ai * p1 + p0, qn = ai * q1 + q0;
+        p0 = p1;
+        q0 = q1;
+        p1 = pn;
+        q1 = qn;
+    }
+    Num = p1;
+    Den = q1;
+}
+
+// The numerator of Frac over a given denominator: the nearest, the lower one when both are as
+// near as a double tells.
+long long NumeratorOver(double Frac, long long Den) {
+    const double d = static_cast<double>(Den);
+    const long long n = static_cast<long long>(std::floor(Frac * d));
+    const double below = Frac - static_cast<double>(n) / d;
+    const double above = static_cast<double>(n + 1) / d - Frac;
+    return below > above ? n + 1 : n;
+}
+
+// Digits of a whole number, padded to the placeholders Ph on the left ('0' with zeros, '?' with
+// blanks) or, when Right, on the right ('#' never pads).
+AnsiString PadDigits(AnsiString Digits, const AnsiString& Ph, bool Right) {
+    if (Digits.size() >= Ph.size()) return Digits;
+    const size_t missing = Ph.size() - Digits.size();
+    for (size_t k = 0; k < missing; ++k) {
+        const char p = Right ? Ph[Digits.size() + k] : Ph[missing - 1 - k];
+        if (p == '#') continue;
+        const char pad = Right || p == '?' ? ' ' : '0';
+        if (Right)
+            Digits += pad;
+        else
+            Digits.insert(Digits.begin(), pad);
+    }
+    return Digits;
+}
+
+AnsiString WholeDigits(double Value) {
+    AnsiString whole, fraction;
+    SplitDigits(Value, 0, whole, fraction);
+    return whole.empty() ? AnsiString("0") : whole;
+}
+
+// A section showing Value (not negative) as a fraction laid out by F: a whole part when the
+// section has one, then the numerator, "/" and the denominator. A mixed number without a
+// fraction shows the whole part alone, the fraction's places left blank.
+AnsiString FormatFractionSection(const AnsiString& S, const TFractionLayout& F, double Value) {
+    double whole = std::isfinite(Value) ? std::floor(Value) : 0;
+    const double frac = std::isfinite(Value) ? Value - whole : 0;
+    long long num = 0, den = 1;
+    if (F.FixedDen > 0) {
+        den = F.FixedDen;
+        num = NumeratorOver(frac, den);
+    } else {
+        ClosestFraction(frac, F.MaxDen, num, den);
+    }
+    if (num >= den) {
+        whole += 1;
+        num = 0;
+        if (F.FixedDen == 0) den = 1;
+    }
+    const AnsiString numPh = S.substr(F.NumStart, F.Slash - F.NumStart);
+    AnsiString numText;
+    if (F.Mixed)
+        numText = std::to_string(num);
+    else
+        numText = WholeDigits(whole * static_cast<double>(den) + static_cast<double>(num));
+    numText = PadDigits(numText, numPh, false);
+    AnsiString denText = std::to_string(den);
+    if (F.FixedDen == 0)
+        denText = PadDigits(denText, S.substr(F.Slash + 1, F.DenEnd - F.Slash - 1), true);
+
+    // The whole part: the placeholders and group separators before the numerator, as a number
+    // section of their own; a zero shows as "0" when nothing else would show.
+    const bool blankFraction = F.Mixed && num == 0;
+    AnsiString wholeFormat;
+    size_t wholeEnd = 0;
+    ScanPlain(
+        S,
+        [&](char c, size_t i) {
+            if (i >= F.NumStart) return;
+            if (IsPlaceholder(c)) {
+                wholeFormat += c;
+                wholeEnd = i + 1;
+            } else if (c == ',') {
+                wholeFormat += c;
+            }
+        },
+        [](const AnsiString&) {});
+    while (!wholeFormat.empty() && wholeFormat.back() == ',')
+        wholeFormat.pop_back();
+    if (blankFraction && whole == 0 && !wholeFormat.empty()) wholeFormat.back() = '0';
+    const AnsiString wholeText = F.Mixed ? FormatNumberSection(wholeFormat, whole) : AnsiString();
+
+    AnsiString out;
+    bool wholeDone = false;
+    // Text shown from the end of the whole part through the denominator turns to blanks when a
+    // mixed number has no fraction.
+    const auto emit = [&](const AnsiString& Text, size_t At) {
+        if (!blankFraction || At < wholeEnd || At >= F.DenEnd) {
+            out += Text;
+            return;
+        }
+        for (char c : Text)
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) out += ' ';
+    };
+    for (size_t i = 0; i < S.size(); ++i) {
+        const char c = S[i];
+        if (c == '"') {
+            const size_t end = S.find('"', i + 1);
+            emit(S.substr(i + 1, (end == AnsiString::npos ? S.size() : end) - i - 1), i);
+            i = end == AnsiString::npos ? S.size() : end;
+        } else if (c == '\\' && i + 1 < S.size()) {
+            emit(S.substr(i + 1, 1), i);
+            ++i;
+        } else if (c == '_' && i + 1 < S.size()) {
+            emit(" ", i);
+            ++i;
+        } else if (c == '*' && i + 1 < S.size()) {
+            ++i;
+        } else if (c == '[') {
+            const size_t end = S.find(']', i);
+            const AnsiString b =
+                S.substr(i + 1, (end == AnsiString::npos ? S.size() : end) - i - 1);
+            if (!b.empty() && b[0] == '$') {
+                const size_t dash = b.find('-');
+                emit(b.substr(1, (dash == AnsiString::npos ? b.size() : dash) - 1), i);
+            }
+            i = end == AnsiString::npos ? S.size() : end;
+        } else if (i == F.NumStart) {
+            emit(numText, i);
+            i = F.Slash;
+            emit("/", i);
+            if (F.FixedDen == 0 || !blankFraction) emit(denText, i + 1);
+            i = F.DenEnd - 1;
+        } else if (i < F.NumStart && (IsPlaceholder(c) || c == ',')) {
+            if (!wholeDone && IsPlaceholder(c)) {
+                out += wholeText;
+                wholeDone = true;
+            }
+        } else {
+            emit(AnsiString(1, c), i);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 AnsiString BuiltinNumberFormat(int Id) {
@@ -711,7 +948,10 @@ AnsiString FormatValue(const Variant& Value, const AnsiString& Format, bool Date
         if (serial < -657434 || serial > 2958465.99999) return "########";
         return FormatDateSection(sec, serial);
     }
-    AnsiString body = FormatNumberSection(sec, dropSign ? std::fabs(v) : std::fabs(v));
+    TFractionLayout fraction;
+    AnsiString body = FindFraction(sec, fraction)
+                          ? FormatFractionSection(sec, fraction, std::fabs(v))
+                          : FormatNumberSection(sec, std::fabs(v));
     // A negative value under a single section keeps its sign, unless it shows as zero.
     if (!dropSign && v < 0) {
         bool nonZero = false;

@@ -286,6 +286,9 @@ TEST_F(ExcelExport, FormulasComputeTheGridsValuesInLibreOffice) {
         {"hour(E1)"},
         {"minute(0.6)"},
         {"second(time(1,2,3))"},
+        {"second(0.5101)", Differs,
+         "the grid drops the milliseconds of 12:14:32.640; LibreOffice rounds to the nearest "
+         "second"},
         {"day(10)", Differs,
          "the grid counts days from 30 December 1899, with no 29 February 1900"},
         {"rand()", Random, "each side draws its own number"},
