@@ -33,20 +33,30 @@ bool TCarrelon::SaveToBitmap(TBitmap* Bitmap) {
     d->FCarrelonOptions.Exclude(cloDrawFocusSelected).Exclude(cloDrawFocusRectangle);
     const bool Rendering = d->FRenderingBitmap;
     d->FRenderingBitmap = true;
+    // A handler of the painting (OnDisplayText) may change the grid: cells it frees leave the
+    // grid's own selection too, which then follows the grid as it is.
+    TCarrelonSelection* const Stashed = d->FStashedSelection;
+    d->FStashedSelection = Selection.get();
+    const std::uint64_t Changes = d->FStore.Changes();
     const auto Restore = [&] {
         d->FRenderingBitmap = Rendering;
         d->FCarrelonOptions = Options;
         d->FSelectedCells = std::move(Selection);
+        d->FStashedSelection = Stashed;
     };
     try {
         PaintViewTo(Bitmap->GetCanvas(), 0, 0, static_cast<int>(W), static_cast<int>(H));
     } catch (...) {
         Restore();
+        if (d->FStore.Changes() != Changes) d->CheckSelection();
         throw;
     }
     Restore();
+    // The picture is not of the grid as it is now.
+    const bool Whole = d->FStore.Changes() == Changes;
+    if (!Whole) d->CheckSelection();
     d->CheckAlwaysShowEditor();
-    return true;
+    return Whole;
 }
 
 }  // namespace carrelon

@@ -541,14 +541,20 @@ bool TCarrelonExcelImport::Apply() {
         [&] {
             G->SetSpreadsheetEnabled(false);
             Reset();
-            for (int k = 1; k < S.Col1; ++k)
+            // A handler (of a width, a text) that changes the grid's shape ends the filling:
+            // the slots it walks are not there any more.
+            const int Cols = G->GetColCount(), Rows = G->GetRowCount();
+            const auto Reshaped = [&] {
+                return G->GetColCount() != Cols || G->GetRowCount() != Rows;
+            };
+            for (int k = 1; k < S.Col1 && !Reshaped(); ++k)
                 ApplyWidth(k);
             TOfficeProgress progress(G, G->OnImportProgress,
                                      static_cast<long long>(S.Col2 - S.Col1 + 1) * S.Height());
             long long position = 0;
-            for (int x = S.Col1; x <= S.Col2 && !progress.Stopped(); ++x) {
+            for (int x = S.Col1; x <= S.Col2 && !progress.Stopped() && !Reshaped(); ++x) {
                 ApplyWidth(x);
-                for (int y = S.Row1; y <= S.Row2; ++y) {
+                for (int y = S.Row1; y <= S.Row2 && !Reshaped(); ++y) {
                     ++position;
                     const TCarrelonCell* cell = G->GetCells(x - 1 + H, y - 1 + H);
                     // A slot a merge of this import already covers from the left.
@@ -559,7 +565,7 @@ bool TCarrelonExcelImport::Apply() {
                     if (progress.Report(position)) break;
                 }
             }
-            if (progress.Stopped()) return;
+            if (progress.Stopped() || Reshaped()) return;
             complete = true;
             if (FRecalc) G->SetSpreadsheetEnabled(true);
             G->CondenseColumnAttributes();

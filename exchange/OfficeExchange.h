@@ -44,10 +44,20 @@ public:
         : FGrid(Grid), FEvent(Event), FEnd(ClampProgress(EndPosition)) {}
     bool Assigned() const { return static_cast<bool>(FEvent); }
     bool Stopped() const { return FStop; }
-    // Reports Position; true when the handler asked to stop.
+    // Reports Position; true when the handler asked to stop, or changed the grid's columns,
+    // rows or cells: what the exchange walks is not there any more.
     bool Report(long long Position) {
         if (FStop) return true;
-        if (FEvent) FEvent(FGrid, ClampProgress(Position), FEnd, FStop);
+        if (!FEvent) return false;
+        const TCarrelonPrivate& P = TCarrelonPrivate::Of(FGrid);
+        const std::uint64_t Changes = P.FStore.Changes();
+        const int Cols = FGrid->GetColCount(), Rows = FGrid->GetRowCount();
+        const int FixedCols = FGrid->GetFixedCols(), FixedRows = FGrid->GetFixedRows();
+        FEvent(FGrid, ClampProgress(Position), FEnd, FStop);
+        if (P.FStore.Changes() != Changes || FGrid->GetColCount() != Cols ||
+            FGrid->GetRowCount() != Rows || FGrid->GetFixedCols() != FixedCols ||
+            FGrid->GetFixedRows() != FixedRows)
+            FStop = true;
         return FStop;
     }
 

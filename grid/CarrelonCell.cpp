@@ -304,7 +304,9 @@ void TCarrelonCell::Remeasure() {
     TCarrelonPrivate& P = GridPrivate();
     if (P.FUpdateCount != 0) P.RowContentChanged(Row);
     if (P.FUpdateCount != 0 || !GetVisible()) return;
-    if (!P.ResizeRowForCell(this)) Invalidate();
+    // A handler of the row's fit may free the cell.
+    TCellWatch Self(P.FWatchedCells, this);
+    if (!P.ResizeRowForCell(this) && Self.Alive()) Invalidate();
 }
 
 void TCarrelonCell::StoreValue(const Variant& V) {
@@ -345,12 +347,20 @@ void TCarrelonCell::SetText(const AnsiString& S) {
     if (GetVisible()) {
         if (Notify) {
             AnsiString New = GetText();
+            TCellWatch Self(P.FWatchedCells, this);
             if (Old != New) G->OnCellTextChanged(G, GetStartCol(), Row, Old, New);
+            // The handler freed the cell: only the recalculation is left to do.
+            if (!Self.Alive() || !GetVisible()) {
+                if (P.FSpreadsheetEnabled) Recalc.Run();
+                return;
+            }
         }
-        if (P.FUpdateCount != 0)
+        if (P.FUpdateCount != 0) {
             P.RowContentChanged(Row);
-        else if (!P.ResizeRowForCell(this))
-            Invalidate();
+        } else {
+            TCellWatch Self(P.FWatchedCells, this);
+            if (!P.ResizeRowForCell(this) && Self.Alive()) Invalidate();
+        }
     }
     if (P.FSpreadsheetEnabled) Recalc.Run();
 }
@@ -372,20 +382,23 @@ void TCarrelonCell::SetValue(const Variant& V) {
             return;
         }
     }
-    TCarrelonPrivate::TEditRecalculation Recalc(GridPrivate(), this);
+    TCarrelonPrivate& P = GridPrivate();
+    TCarrelonPrivate::TEditRecalculation Recalc(P, this);
     if (HasFormula) WriteFFormula({});
-    Remeasure();
-    if (GridPrivate().FSpreadsheetEnabled) Recalc.Run();
+    Remeasure();  // the cell may be gone after it
+    if (P.FSpreadsheetEnabled) Recalc.Run();
 }
 
 void TCarrelonCell::SetFormula(const AnsiString& F) {
     const AnsiString T = CarrelonTrim(CarrelonUpperCase(F));
     if (T == ReadFFormula()) return;
-    TCarrelonPrivate::TEditRecalculation Recalc(GridPrivate(), this);
+    TCarrelonPrivate& P = GridPrivate();
+    TCarrelonPrivate::TEditRecalculation Recalc(P, this);
     WriteFFormula(T);
-    if (GridPrivate().FSpreadsheetEnabled) {
+    // Handlers of the evaluation and of the row's fit may free the cell.
+    if (P.FSpreadsheetEnabled) {
         if (!T.empty()) {
-            GridPrivate().AnalyzeExpression(this);
+            P.AnalyzeExpression(this);
         } else {
             FValue.Clear();
             Remeasure();

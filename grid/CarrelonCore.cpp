@@ -129,7 +129,10 @@ AnsiString TCarrelon::GetAbout() const {
 void TCarrelonPrivate::UpdateInheritedColCount(int N) {
     const TGridCoord Anchor = q->FAnchor;
     const TGridCoord TopLeft = q->FTopLeft;
-    // The base grid's count setters scroll; the application hears of no intermediate top-left.
+    // The base grid's count setters scroll; the application hears of no intermediate top-left,
+    // and of the scroll bars once the change is complete.
+    ++FSyncingCounts;
+    TScopeExit Synced([this] { --FSyncingCounts; });
     WithoutHandler(q->OnTopLeftChanged, [&] { q->TCustomGrid::SetColCount(N); });
     q->FAnchor = {std::min(Anchor.X, N - 1), Anchor.Y};
     q->FTopLeft = {std::min(TopLeft.X, N - 1), TopLeft.Y};
@@ -138,6 +141,8 @@ void TCarrelonPrivate::UpdateInheritedColCount(int N) {
 void TCarrelonPrivate::UpdateInheritedRowCount(int N) {
     const TGridCoord Anchor = q->FAnchor;
     const TGridCoord TopLeft = q->FTopLeft;
+    ++FSyncingCounts;
+    TScopeExit Synced([this] { --FSyncingCounts; });
     WithoutHandler(q->OnTopLeftChanged, [&] { q->TCustomGrid::SetRowCount(N); });
     q->FAnchor = {Anchor.X, std::min(Anchor.Y, N - 1)};
     q->FTopLeft = {TopLeft.X, std::min(TopLeft.Y, N - 1)};
@@ -162,6 +167,7 @@ void TCarrelonPrivate::EndCountChange() {
     // last one.
     FSkipErase = true;
     q->Invalidate();
+    ShowScrollBarsLater();
     CheckAlwaysShowEditor();
 }
 

@@ -43,6 +43,7 @@ void TCarrelonPrivate::CellFreed(TCarrelonCell* Cell) {
     MeasuresChanged();
     FormulaCellFreed(Cell);
     if (FSelectedCells && !FSelectedCells->List().Empty()) FSelectedCells->CellFreed(Cell);
+    if (FStashedSelection != nullptr) FStashedSelection->CellFreed(Cell);
     if (FHintCell == Cell) FHintCell = nullptr;
     if (FPushedButtonCell == Cell) FPushedButtonCell = nullptr;
     if (FSpacePushedCell == Cell) FSpacePushedCell = nullptr;

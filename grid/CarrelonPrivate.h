@@ -27,6 +27,7 @@
 #include "formulas/ReferenceRewrite.h"
 #include "grid/Carrelon.h"
 #include "grid/ColumnStore.h"
+#include "grid/ScopeExit.h"
 #include "platform/controls/Controls.h"
 #include "platform/rtl/DateTime.h"
 
@@ -135,6 +136,9 @@ public:
     // memory" and change nothing when they cannot allocate.
     bool DoInsertRow(int ARow, bool CreateCells);
     void DoDeleteRow(int ARow);
+    // The moves take the base grid's rows or columns and the selection along right after the
+    // cells moved, before the formulas are rewritten and recalculated (whose handlers may
+    // change the grid).
     bool DoMoveRow(int From, int To);
     bool DoMoveColumn(int From, int To);
     bool InsertColumnObject(int ACol);
@@ -152,6 +156,16 @@ public:
     // Leaves the lock of a structural edit: repaints (column edits always, row edits at the
     // outermost level) and reopens the editor at the outermost level.
     void EndStructuralEdit(bool Columns);
+    // Runs the body of a structural edit one level up in the update lock; the edit ends (the
+    // lock goes down, the repaint and the editor follow) however the body ends, also when a
+    // handler raised in it. The body's result.
+    template <typename F>
+    auto LockedEdit(bool Columns, F&& Body) {
+        ++FUpdateCount;
+        decltype(Body()) Result{};
+        RunThenRestore([&] { Result = Body(); }, [&] { EndStructuralEdit(Columns); });
+        return Result;
+    }
 
     // ==== Merging and sorting (grid/Merge.cpp, grid/Sort.cpp) ===================================
     // The end of every merge: value and formula of the surviving cell, selection, recalculation
@@ -164,6 +178,9 @@ public:
     bool SplitCell(TCarrelonCell* Cell);
     // One sort of the rows by the key column (grid/Sort.cpp).
     struct TSortRun;
+    // The sort behind Sort once it started: OnStartSort, the new order, the current cell moved
+    // along. False when refused or stopped.
+    bool SortRows();
     // True while a sort runs: a nested one is refused.
     bool FSorting = false;
 
@@ -583,6 +600,13 @@ public:
     void SetRedraw(bool On);
     void FitRowsAfterLock();
     int FUpdateCount = 0;
+    // Set while the base grid's counts follow the model's, which may change the scroll bars.
+    int FSyncingCounts = 0;
+    // OnShowScrollBars is due: the bars changed while the grid's extent was changing.
+    bool FScrollBarsPending = false;
+    bool ExtentChanging() const { return FUpdateCount != 0 || FPasting || FSyncingCounts != 0; }
+    // Fires a due OnShowScrollBars once no change of the extent is in progress.
+    void ShowScrollBarsLater();
     bool FRedrawOff = false;  // the lock switched redraw off and must switch it on again
     bool FSkipErase = false;
     bool FSkipNextPaint = false;
@@ -625,6 +649,12 @@ public:
         TRect Excluded[3];
     };
     TPaintPass FPaintPass;
+    // The column store's changes when the paint pass began: a handler that changed the grid
+    // since ends the pass.
+    std::uint64_t FPaintStoreChanges = 0;
+    bool PaintInterrupted() const { return FStore.Changes() != FPaintStoreChanges; }
+    // Runs the base grid's paint pass; a pass a handler interrupted is followed by a new one.
+    void PaintPass();
     // The check-box images (run time only).
     std::unique_ptr<TBitmap> FUncheckedImage;
     std::unique_ptr<TBitmap> FCheckedImage;
@@ -660,6 +690,9 @@ public:
         void StopKeeping();
         TCarrelonPrivate& P;
         TCarrelonCell* FCell;
+        // A handler may free the cell or change the grid's cells before Run.
+        TCellWatch FWatch;
+        std::uint64_t FStoreChanges;
         TCarrelonCell* FOuterCell = nullptr;
         bool FKeeping = false;
         bool FOpen = false;  // counted among the open edits
@@ -713,6 +746,8 @@ public:
     Int64 FTextFileLimit = DefaultTextFileLimit;
     // Set while SaveToBitmap paints: Paint then runs whatever the lock or a pending skip says.
     bool FRenderingBitmap = false;
+    // The grid's selection while a rendering shows an empty one in its place.
+    TCarrelonSelection* FStashedSelection = nullptr;
 
     // ==== Printing (printing/) ===================================================================
     // The print entry points' common path: the range check, the refusal of a print inside a

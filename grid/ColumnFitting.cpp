@@ -103,9 +103,15 @@ bool TCarrelonPrivate::AutoSizeColumnList(const std::vector<int>& Indexes) {
         }
         if (!Changed.empty()) q->Invalidate();
     }
-    for (const auto& [Column, Old] : Changed)
-        if (q->OnColumnWidthChanged)
+    // A handler may free or hide columns: the others are still told.
+    const std::uint64_t Before = FStore.Changes();
+    for (const auto& [Column, Old] : Changed) {
+        if (FStore.Changes() != Before &&
+            std::find(FAbsoluteCols.begin(), FAbsoluteCols.end(), Column) == FAbsoluteCols.end())
+            continue;
+        if (q->OnColumnWidthChanged && Column->GetCol() >= 0)
             q->OnColumnWidthChanged(q, Column->GetCol(), Old, Column->GetWidth());
+    }
     return !Changed.empty();
 }
 

@@ -55,88 +55,117 @@ void TCarrelonPrivate::ShowEditControl(const AnsiString& Text, const TRect& R, i
     TCarrelonCell* Cell = q->GetCells(Col, Row);
     // The grid hears when the application frees the control.
     C->FreeNotification(q);
-
-    if (C->GetParent() != Parent) C->SetParent(Parent);
-    C->HandleNeeded();
-    C->SetTabStop(false);
-    if (FEditControlOptions.Contains(ecoUseEditColor)) C->SetColor(FEditColor);
-    if (FEditControlOptions.Contains(ecoMakeFlat)) {
-        C->SetCtl3D(false);
-        C->RecreateWnd();
-    }
-    if (FEditControlOptions.Contains(ecoUseCellFont)) C->SetFont(Cell->CalcFont());
-    if (FEditControlOptions.Contains(ecoUseEditFontColor)) C->GetFont()->SetColor(FEditFontColor);
-    C->SetAlign(alNone);
-
-    AnsiString Value = Text;
-    SetEditControlText(Value);
-    if (FEditControl != C) return;  // freed by the handler
-    FEditControlFilledText = Text;
-    FEditControlFilledResult = EditControlText();
-
-    const int b = EditControlBorder();
-    int X = R.Left;
-    int Y = R.Top;
-    C->SetBounds(q->GetLeft() + b + X, q->GetTop() + b + Y, R.Width(), R.Height());
-    bool Scrolled = false;
-    // A control that keeps a natural height taller than the row: the row grows, and the view
-    // scrolls further (straight to the first top row that lets it fit) when it reaches below.
-    int Top = ScrollTo;
-    if (C->GetHeight() > R.Height()) {
-        if (FEditControlOptions.Contains(ecoAutoIncreaseRowHeight))
-            q->SetRowHeights(Row, C->GetHeight() + q->GetGridLineWidth());
-        const int Lift = C->GetHeight() + Y - q->GetClientHeight();
-        if (Cell->Row >= FOwnFixedRows && Top < Cell->Row && Lift > 0)
-            Top = FirstIndexLifting(q->RowAxis(), Top, Cell->Row, Lift);
-    }
-    if (const int Before = q->GetTopRow(); Top != Before) {
-        q->SetTopRow(Top);
-        if (q->GetTopRow() != Before) {
-            Scrolled = true;
-            Y = GetY(Cell->Row);
-        }
-    }
-    if (R.Width() < C->GetWidth()) {
-        TCarrelonCol* Column = FCols[static_cast<std::size_t>(Col)];
-        if (FEditControlOptions.Contains(ecoAutoIncreaseColumnWidth))
-            Column->SetWidth(C->GetWidth() + Column->GetGridLineWidth());
-        const int StartCol = Cell->GetStartCol();
-        const int Left = q->GetLeftCol();
-        const int Lift = C->GetWidth() + X - q->GetClientWidth();
-        if (StartCol >= q->GetFixedCols() && Left < StartCol && Lift > 0) {
-            q->SetLeftCol(FirstIndexLifting(q->ColAxis(), Left, StartCol, Lift));
-            if (q->GetLeftCol() != Left) {
-                Scrolled = true;
-                X = GetX(StartCol);
-            }
-        }
-    }
-    if (Scrolled) C->SetBounds(q->GetLeft() + b + X, q->GetTop() + b + Y, R.Width(), R.Height());
-
-    C->BringToFront();
-    Parent->DisableAlign();
-    bool Focused = true;
-    {
-        TScopeExit Align([Parent] { Parent->EnableAlign(); });
-        C->SetVisible(true);
-        try {
-            C->SetFocus();
-        } catch (const Exception&) {
-            Focused = false;
-        }
-    }
-    if (FEditControl != C) return;
-    if (!Focused) {
-        // Refused by the framework after all: hidden again, and nothing opens.
-        C->SetVisible(false);
+    // Handlers of the text, the growth and the scrolls below may free the control, open an
+    // editor, move the current cell or free its cell: the opening goes on only with the same
+    // control on the same slot, its cell looked up again; otherwise nothing opens.
+    const auto Abandon = [&] {
+        if (C->GetVisible() && C->GetParent() == Parent) C->SetVisible(false);
         C->RemoveFreeNotification(q);
         FEditControl = nullptr;
-        return;
+    };
+    const auto StillCurrent = [&] {
+        if (FEditControl != C || FEditorShowing) return false;
+        if (q->GetCol() == Col && q->GetRow() == Row) {
+            Cell = q->GetCells(Col, Row);
+            return true;
+        }
+        Abandon();
+        return false;
+    };
+
+    // A handler that raises on the way leaves nothing open.
+    try {
+        if (C->GetParent() != Parent) C->SetParent(Parent);
+        C->HandleNeeded();
+        C->SetTabStop(false);
+        if (FEditControlOptions.Contains(ecoUseEditColor)) C->SetColor(FEditColor);
+        if (FEditControlOptions.Contains(ecoMakeFlat)) {
+            C->SetCtl3D(false);
+            C->RecreateWnd();
+        }
+        if (FEditControlOptions.Contains(ecoUseCellFont)) C->SetFont(Cell->CalcFont());
+        if (FEditControlOptions.Contains(ecoUseEditFontColor))
+            C->GetFont()->SetColor(FEditFontColor);
+        C->SetAlign(alNone);
+
+        AnsiString Value = Text;
+        SetEditControlText(Value);
+        if (!StillCurrent()) return;
+        FEditControlFilledText = Text;
+        FEditControlFilledResult = EditControlText();
+
+        const int b = EditControlBorder();
+        int X = R.Left;
+        int Y = R.Top;
+        C->SetBounds(q->GetLeft() + b + X, q->GetTop() + b + Y, R.Width(), R.Height());
+        bool Scrolled = false;
+        // A control that keeps a natural height taller than the row: the row grows, and the view
+        // scrolls further (straight to the first top row that lets it fit) when it reaches below.
+        int Top = ScrollTo;
+        if (C->GetHeight() > R.Height()) {
+            if (FEditControlOptions.Contains(ecoAutoIncreaseRowHeight)) {
+                q->SetRowHeights(Row, C->GetHeight() + q->GetGridLineWidth());
+                if (!StillCurrent()) return;
+            }
+            const int Lift = C->GetHeight() + Y - q->GetClientHeight();
+            if (Cell->Row >= FOwnFixedRows && Top < Cell->Row && Lift > 0)
+                Top = FirstIndexLifting(q->RowAxis(), Top, Cell->Row, Lift);
+        }
+        if (const int Before = q->GetTopRow(); Top != Before) {
+            q->SetTopRow(Top);
+            if (!StillCurrent()) return;
+            if (q->GetTopRow() != Before) {
+                Scrolled = true;
+                Y = GetY(Cell->Row);
+            }
+        }
+        if (R.Width() < C->GetWidth()) {
+            if (FEditControlOptions.Contains(ecoAutoIncreaseColumnWidth)) {
+                TCarrelonCol* Column = FCols[static_cast<std::size_t>(Col)];
+                Column->SetWidth(C->GetWidth() + Column->GetGridLineWidth());
+                if (!StillCurrent()) return;
+            }
+            const int StartCol = Cell->GetStartCol();
+            const int Left = q->GetLeftCol();
+            const int Lift = C->GetWidth() + X - q->GetClientWidth();
+            if (StartCol >= q->GetFixedCols() && Left < StartCol && Lift > 0) {
+                q->SetLeftCol(FirstIndexLifting(q->ColAxis(), Left, StartCol, Lift));
+                if (!StillCurrent()) return;
+                if (q->GetLeftCol() != Left) {
+                    Scrolled = true;
+                    X = GetX(StartCol);
+                }
+            }
+        }
+        if (Scrolled)
+            C->SetBounds(q->GetLeft() + b + X, q->GetTop() + b + Y, R.Width(), R.Height());
+
+        C->BringToFront();
+        Parent->DisableAlign();
+        bool Focused = true;
+        {
+            TScopeExit Align([Parent] { Parent->EnableAlign(); });
+            C->SetVisible(true);
+            try {
+                C->SetFocus();
+            } catch (const Exception&) {
+                Focused = false;
+            }
+        }
+        if (!StillCurrent()) return;
+        if (!Focused) {
+            // Refused by the framework after all: hidden again, and nothing opens.
+            Abandon();
+            return;
+        }
+        // Shown, yet skipped by the parent's alignment and tab-order search.
+        C->SetVisibleMark(false);
+        HookEditControl();
+        FEditorShowing = true;
+    } catch (...) {
+        if (FEditControl == C && !FEditorShowing) Abandon();
+        throw;
     }
-    // Shown, yet skipped by the parent's alignment and tab-order search.
-    C->SetVisibleMark(false);
-    HookEditControl();
-    FEditorShowing = true;
 }
 
 void TCarrelonPrivate::HookEditControl() {

@@ -96,32 +96,44 @@ void TCarrelonPrivate::OpenEditor() {
         FClearOnOpen = false;
     }
     if (q->OnGetEditText) q->OnGetEditText(q, Col, Row, Text);
-    // A control left from an earlier opening is never reused.
-    FEditControl = nullptr;
-    if (q->OnGetEditControl) q->OnGetEditControl(q, Col, Row, FEditControl);
-    if (FEditControl == q || FEditControl == FInplaceEditor ||
-        (FEditControl != nullptr && FEditControl->ContainsControl(q)))
-        FEditControl = nullptr;
-    // The handlers may have moved the current cell or changed the grid: open on what is
-    // current now only when it is still the same slot.
-    if (q->GetCol() != Col || q->GetRow() != Row || FEditorShowing) {
-        FEditControl = nullptr;
-        return;
-    }
-    Cell = q->GetCells(Col, Row);
+    // A control left from an earlier opening is never reused. The grid takes the control only
+    // once it shows it: a handler that raises on the way leaves none behind.
+    if (!FEditorShowing) FEditControl = nullptr;
+    TWinControl* Control = nullptr;
+    if (q->OnGetEditControl) q->OnGetEditControl(q, Col, Row, Control);
+    if (Control == q || Control == FInplaceEditor ||
+        (Control != nullptr && Control->ContainsControl(q)))
+        Control = nullptr;
+    // The handlers, and those of the scrolls below, may move the current cell or change the
+    // grid: the opening goes on only while the same slot is current, on its cell as it is now.
+    // An editor a handler opened meanwhile stays as it is.
+    const auto StillCurrent = [&] {
+        if (FEditorShowing) return false;
+        return q->GetCol() == Col && q->GetRow() == Row && q->FGridState == gsNormal &&
+               CellTakesEditor(Cell = q->GetCells(Col, Row));
+    };
+    if (!StillCurrent()) return;
 
     // Into view: rows and columns above or left of the view.
-    if (Cell->Row < q->GetTopRow() && Cell->Row >= FOwnFixedRows) q->SetTopRow(Cell->Row);
+    if (Cell->Row < q->GetTopRow() && Cell->Row >= FOwnFixedRows) {
+        q->SetTopRow(Cell->Row);
+        if (!StillCurrent()) return;
+    }
     const int StartCol = Cell->GetStartCol();
-    if (StartCol < q->GetLeftCol() && StartCol >= q->GetFixedCols()) q->SetLeftCol(StartCol);
-    if (FEditControl != nullptr) {
+    if (StartCol < q->GetLeftCol() && StartCol >= q->GetFixedCols()) {
+        q->SetLeftCol(StartCol);
+        if (!StillCurrent()) return;
+    }
+    if (Control != nullptr) {
         // The control may need more room than the cell: the view scrolls once, for both.
         int ScrollTo = 0;
         const TRect R = EditorRect(&ScrollTo);
+        FEditControl = Control;
         ShowEditControl(Text, R, ScrollTo);
         return;
     }
     const TRect R = EditorRect();
+    if (!StillCurrent()) return;
 
     TCarrelonInplaceEditor* E = FInplaceEditor;
     FLastEditorSelText.clear();

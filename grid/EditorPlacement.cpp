@@ -5,6 +5,7 @@
 
 #include "grid/CarrelonInplaceEditor.h"
 #include "grid/CarrelonPrivate.h"
+#include "grid/ScopeExit.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/WinUser.h"
 #include "platform/graphics/Graphics.h"
@@ -29,6 +30,9 @@ TRect TCarrelonPrivate::EditorRect(int* ScrollTo) {
                 *ScrollTo = t;
             } else {
                 q->SetTopRow(t);
+                // A handler of the scroll may have moved the current cell or freed the cell.
+                if (q->GetRow() < 0) return {};
+                Cell = q->GetCells(q->GetCol(), q->GetRow());
                 R = CalcCellRect(Cell);
             }
         }
@@ -63,13 +67,13 @@ void TCarrelonPrivate::InvalidateEditor() {
 void TCarrelonPrivate::HideEditor() {
     if (FInplaceEditor == nullptr || !FInplaceEditor->HandleAllocated()) return;
     FHidingEditor = true;
+    TScopeExit Hidden([this] { FHidingEditor = false; });
     if (FUpdateCount == 0) InvalidateEditor();
     HWND Editor = FInplaceEditor->GetHandle();
     SetWindowPos(Editor, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOREDRAW | SWP_NOZORDER);
     // The focus goes back to the grid even inside an update lock: a hidden editor must not
     // keep it.
     if (GetFocus() == Editor && q->HandleAllocated()) WindowsSetFocus(q->GetHandle());
-    FHidingEditor = false;
 }
 
 void TCarrelonPrivate::PlaceEditorAfterScroll() {
@@ -94,10 +98,12 @@ void TCarrelonPrivate::PlaceEditorAfterScroll() {
         q->Invalidate();
     else
         InvalidateEditor();
-    FPlacingEditor = true;
-    SetWindowPos(Editor, nullptr, R.Left, R.Top, R.Width(), R.Height(),
-                 SWP_SHOWWINDOW | SWP_NOREDRAW);
-    FPlacingEditor = false;
+    {
+        FPlacingEditor = true;
+        TScopeExit Placed([this] { FPlacingEditor = false; });
+        SetWindowPos(Editor, nullptr, R.Left, R.Top, R.Width(), R.Height(),
+                     SWP_SHOWWINDOW | SWP_NOREDRAW);
+    }
     InvalidateEditor();
     if (q->HandleAllocated() && GetFocus() == q->GetHandle()) WindowsSetFocus(Editor);
 }
@@ -154,8 +160,8 @@ void TCarrelon::VisibleChanging() {
     // refused to close, the edit is dropped.
     if (d->FEditorShowing && d->FEditControl != nullptr) {
         d->FCancelEdit = true;
+        TScopeExit EndCancel([this] { d->FCancelEdit = false; });
         SetEditorMode(false);
-        d->FCancelEdit = false;
     }
 }
 

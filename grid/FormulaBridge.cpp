@@ -181,6 +181,8 @@ bool TCarrelonPrivate::AnalyzeExpression(TCarrelonCell* Cell) {
 
     const Variant old = Cell->GetValue();
     const bool unlocked = FUpdateCount == 0;
+    // The handlers may free the cell: the evaluation ends there.
+    TCellWatch Watch(FWatchedCells, Cell);
 
     if (q->OnRecalculateCell) {
         bool doCalculate = true;
@@ -189,6 +191,7 @@ bool TCarrelonPrivate::AnalyzeExpression(TCarrelonCell* Cell) {
             THandlerCall call(engine);
             q->OnRecalculateCell(q, Cell->GetStartCol(), Cell->Row, doCalculate, value);
         }
+        if (!Watch.Alive()) return false;
         if (!SameValue(value, Cell->GetValue())) Cell->StoreValue(value);
         if (!doCalculate) {
             // The handler's value is shown, though no change is reported.
@@ -215,6 +218,7 @@ bool TCarrelonPrivate::AnalyzeExpression(TCarrelonCell* Cell) {
             THandlerCall call(engine);
             q->OnCellRecalculated(q, Cell->GetStartCol(), Cell->Row, newText);
         }
+        if (!Watch.Alive()) return changed;
         if (newText != shown) {
             Cell->StoreValue(Variant(CarrelonNormaliseCellText(newText)));
             changed = !SameValue(old, Cell->GetValue());
@@ -236,7 +240,7 @@ bool TCarrelonPrivate::AnalyzeExpression(TCarrelonCell* Cell) {
             Cell->StoreValue(now);
             textChanged = Cell->GetText() != oldText;
         }
-        if (textChanged && !ResizeRowForCell(Cell)) Cell->Invalidate();
+        if (textChanged && !ResizeRowForCell(Cell) && Watch.Alive()) Cell->Invalidate();
     }
     return changed;
 }
@@ -248,7 +252,7 @@ bool TCarrelon::Recalculate(TCarrelonCell* ExceptCell) {
 
 TCarrelonPrivate::TEditRecalculation::TEditRecalculation(TCarrelonPrivate& Grid,
                                                          TCarrelonCell* Cell)
-    : P(Grid), FCell(Cell) {
+    : P(Grid), FCell(Cell), FWatch(Grid.FWatchedCells, Cell), FStoreChanges(Grid.FStore.Changes()) {
     if (!P.FModel || !P.FSpreadsheetEnabled || !CanUseDependencies()) return;
     TCarrelonFormulas& formulas = P.Formulas();
     formulas.CollectAffected(Cell, FAffected);
@@ -293,8 +297,10 @@ bool TCarrelonPrivate::TEditRecalculation::CanUseDependencies() const {
 
 bool TCarrelonPrivate::TEditRecalculation::Run() {
     if (!P.FModel) return false;
-    // A handler may have changed the grid since the edit began.
-    if (FKeeping && CanUseDependencies()) {
+    // A handler may have changed the grid since the edit began: then every formula but the
+    // cell's (when it is still there) is recalculated.
+    const bool Alive = FWatch.Alive();
+    if (FKeeping && Alive && P.FStore.Changes() == FStoreChanges && CanUseDependencies()) {
         TCarrelonFormulas& formulas = P.Formulas();
         if (!formulas.MeetsCycles(FCell, FAffected)) return P.RecalculatePasses(FCell, &FAffected);
         // Where the edit reaches a cycle or a cell reading an error, only the full passes give
@@ -310,7 +316,7 @@ bool TCarrelonPrivate::TEditRecalculation::Run() {
         StopKeeping();
         P.Formulas().Engine().Invalidate();
     }
-    return P.q->Recalculate(FCell);
+    return P.q->Recalculate(Alive ? FCell : nullptr);
 }
 
 bool TCarrelonPrivate::RecalculatePasses(TCarrelonCell* ExceptCell,

@@ -265,6 +265,8 @@ TGridCoord TCarrelonPrivate::TabTarget(bool Forward) {
             if (K->GetEndCol() >= LastCol &&
                 (T.Y >= LastRow || (Skip && K->GetEndRow() >= LastRow))) {
                 if (!Through) return LeaveGridByTab(T);
+                // A second wrap: the start lies outside the walk (the fixed parts).
+                if (Wrapped) return Start;
                 T = {FirstCol, FirstRow};
                 Wrapped = true;
             } else if (K->GetEndCol() < LastCol) {
@@ -277,6 +279,7 @@ TGridCoord TCarrelonPrivate::TabTarget(bool Forward) {
             // above the first row.
             if (K->GetStartCol() <= FirstCol && (T.Y <= FirstRow || (Skip && K->Row <= FirstRow))) {
                 if (!Through) return LeaveGridByTab(T);
+                if (Wrapped) return Start;
                 T = {LastCol, LastRow};
                 Wrapped = true;
             } else if (K->GetStartCol() > FirstCol) {

@@ -45,9 +45,11 @@ void TCarrelon::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
         P = MouseCoord(X, Y);
         // A press while the edit cannot be committed is swallowed.
         if (d->CheckEditorMode()) return;
-        const TCustomForm* Form = GetParentForm(this);
-        if (CanFocus() || (Form == nullptr && GetParent() == nullptr && GetVisible()))
+        // Without a form the click takes the focus directly, as on any other control.
+        if (CanFocus())
             TCustomGrid::SetFocus();
+        else if (GetParentForm(this) == nullptr && GetVisible() && GetEnabled())
+            WindowsSetFocus(GetHandle());
         if (!d->IsActiveControl()) {
             // Another control kept the focus (its exit refused): the press ends here.
             d->AbandonPress();
@@ -248,15 +250,19 @@ bool TCarrelonPrivate::RangeMayReach(TGridCoord P) const {
 // ---- the release ----------------------------------------------------------------------------
 
 void TCarrelon::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    {
-        TScopeExit Normal([this] { FGridState = gsNormal; });
-        if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
-        d->FinishPress(X, Y);
-    }
-    // Whatever ended the press, the selecting timer stops with it.
-    StopTimer();
+    // Whatever ended the press, also a handler that raised, the selecting timer stops with it
+    // and the press is over.
+    RunThenRestore(
+        [&] {
+            TScopeExit Normal([this] { FGridState = gsNormal; });
+            if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+            d->FinishPress(X, Y);
+        },
+        [this] { StopTimer(); },
+        [this] {
+            if (!d->Designing() && d->FModel) d->AbandonPress();
+        });
     if (d->Designing() || !d->FModel) return;
-    d->AbandonPress();
     if (GetCol() < GetFixedCols() || GetCol() >= GetLeftCol()) d->CheckAlwaysShowEditor();
 }
 

@@ -128,6 +128,9 @@ TCarrelonPrivate::TCellPaint::TCellPaint(TCarrelonPrivate& AP, TCarrelonCell* AC
 
 void TCarrelonPrivate::DrawCellRunTime(int ACol, int ARow, const TRect& ARect,
                                        TGridDrawState AState) {
+    // A handler of an earlier slot's text changed the grid: the pass draws nothing more and a
+    // new one follows.
+    if (PaintInterrupted() || ACol >= q->GetColCount() || ARow >= q->GetRowCount()) return;
     TCarrelonCell* Cell = q->GetCells(ACol, ARow);
     if (!Cell || Cell->GetEndCol() < 0) return;  // every column of the cell is hidden
     TCellPaint Paint(*this, Cell, ACol, ARow, ARect);
@@ -143,6 +146,7 @@ void TCarrelonPrivate::DrawCellRunTime(int ACol, int ARow, const TRect& ARect,
         FocusR = Paint.DrawButton(T);
     else
         Paint.DrawContent(T, AState);
+    if (PaintInterrupted()) return;
     if (Paint.WantsFocusRectangle()) DrawFocusRect(Paint.C->GetHandle(), FocusR);
     Paint.ExcludeMergedCell();
 }
@@ -228,9 +232,10 @@ TRect TCarrelonPrivate::TCellPaint::DrawButton(const AnsiString& T) const {
 
 void TCarrelonPrivate::TCellPaint::DrawContent(const AnsiString& T, TGridDrawState AState) const {
     const bool H = HeadingHighlighted();
-    if (!T.empty())
+    if (!T.empty()) {
         DrawText(T, H);
-    else if (P.FSpreadsheetHeaders && (ARow == 0) != (ACol == 0))
+        if (P.PaintInterrupted()) return;  // the cell may be gone
+    } else if (P.FSpreadsheetHeaders && (ARow == 0) != (ACol == 0))
         DrawHeadingLabel(H);
     DrawEdges(AState, H);
     // Sort indicator in the last fixed row of the sort column.

@@ -478,7 +478,10 @@ bool TCarrelonPrivate::PasteTextShape(const AnsiString& Text) {
 
 bool TCarrelon::PasteFromClipboard() {
     if (!d->FModel || d->CheckEditorMode()) return false;
-    TScopeExit Reopen([this] { d->CheckAlwaysShowEditor(); });
+    TScopeExit Reopen([this] {
+        d->ShowScrollBarsLater();
+        d->CheckAlwaysShowEditor();
+    });
     TClipboard* C = Clipboard();
     if (C->HasFormat(CF_COMPONENT)) {
         bool Bad = false;

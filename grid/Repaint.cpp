@@ -2,6 +2,7 @@
 // Update and Invalidate, background erasing, and the scroll-bar notification.
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
+#include "platform/controls/Forms.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/WinUser.h"
 
@@ -22,6 +23,7 @@ int TCarrelon::EnableControls() {
     if (d->FUpdateCount <= 0) return 0;
     if (--d->FUpdateCount > 0) return d->FUpdateCount;
     d->FitRowsAfterLock();
+    d->ShowScrollBarsLater();
     // Redraw comes back on only where the lock switched it off.
     if (d->FRedrawOff) {
         d->FRedrawOff = false;
@@ -74,8 +76,7 @@ bool TCarrelonPrivate::CanRepaint() const {
 void TCarrelon::Paint() {
     // A rendering into a bitmap paints whatever the window's own state says.
     if (d->FRenderingBitmap) {
-        d->FPaintPass = {};
-        TCustomGrid::Paint();
+        d->PaintPass();
         return;
     }
     if (d->FSkipNextPaint) {
@@ -83,8 +84,14 @@ void TCarrelon::Paint() {
         return;
     }
     if (d->FUpdateCount != 0) return;
-    d->FPaintPass = {};
-    TCustomGrid::Paint();
+    d->PaintPass();
+}
+
+void TCarrelonPrivate::PaintPass() {
+    FPaintPass = {};
+    FPaintStoreChanges = FStore.Changes();
+    q->TCustomGrid::Paint();
+    if (PaintInterrupted()) q->Invalidate();
 }
 
 void TCarrelon::Update() {
@@ -122,11 +129,29 @@ void TCarrelon::WMNCCalcSize(TMessage& Message) {
     if (!GetComponentState().Contains(csDesigning) && !d->FIniLoading) {
         std::int32_t style = GetWindowLongA(GetHandle(), GWL_STYLE);
         const std::int32_t bars = WS_HSCROLL | WS_VSCROLL;
-        if (d->FLastWindowStyle != 0 && ((style ^ d->FLastWindowStyle) & bars) != 0 &&
-            OnShowScrollBars) {
+        const bool Changed =
+            d->FLastWindowStyle != 0 && ((style ^ d->FLastWindowStyle) & bars) != 0;
+        if (Changed && OnShowScrollBars && d->ExtentChanging()) {
+            // The grid is in the middle of a change of its extent: the handler hears of the bars
+            // once the change is complete (ShowScrollBarsLater), the style stays recorded as it
+            // was.
+            d->FScrollBarsPending = true;
+            TCustomGrid::WMNCCalcSize(Message);
+            return;
+        }
+        if (Changed && OnShowScrollBars) {
             bool h = (style & WS_HSCROLL) != 0;
             bool v = (style & WS_VSCROLL) != 0;
-            OnShowScrollBars(this, h, v);
+            try {
+                OnShowScrollBars(this, h, v);
+            } catch (const std::exception& E) {
+                // The frame is recalculated in the middle of whatever changed the grid's
+                // extent (a count setter, a structural edit): the handler's exception is
+                // reported as the message loop reports it, and the bars stay as they are.
+                Application()->HandleException(this, E);
+                h = (style & WS_HSCROLL) != 0;
+                v = (style & WS_VSCROLL) != 0;
+            }
             std::int32_t wanted = style & ~bars;
             if (h) wanted |= WS_HSCROLL;
             if (v) wanted |= WS_VSCROLL;
@@ -140,6 +165,14 @@ void TCarrelon::WMNCCalcSize(TMessage& Message) {
         d->FLastWindowStyle = style;
     }
     TCustomGrid::WMNCCalcSize(Message);
+}
+
+void TCarrelonPrivate::ShowScrollBarsLater() {
+    if (!FScrollBarsPending || ExtentChanging()) return;
+    FScrollBarsPending = false;
+    if (q->HandleAllocated())
+        SetWindowPos(q->GetHandle(), nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 }  // namespace carrelon

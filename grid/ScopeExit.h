@@ -1,4 +1,6 @@
 // Runs a function when the scope ends, however it ends: restores state on every exit path.
+// A restore that raises (one that calls the application's handlers) passes its exception on,
+// unless the scope is being left by another exception already: the first one passes on.
 #pragma once
 
 #include <exception>
@@ -9,13 +11,23 @@ namespace carrelon {
 template <typename F>
 class TScopeExit {
 public:
-    explicit TScopeExit(F Fn) : FFn(std::move(Fn)) {}
-    ~TScopeExit() { FFn(); }
+    explicit TScopeExit(F Fn) : FFn(std::move(Fn)), FUncaught(std::uncaught_exceptions()) {}
+    ~TScopeExit() noexcept(false) {
+        if (std::uncaught_exceptions() == FUncaught) {
+            FFn();
+            return;
+        }
+        try {
+            FFn();
+        } catch (...) {  // NOLINT(bugprone-empty-catch): the exception in flight wins
+        }
+    }
     TScopeExit(const TScopeExit&) = delete;
     TScopeExit& operator=(const TScopeExit&) = delete;
 
 private:
     F FFn;
+    int FUncaught;
 };
 
 // Runs Change with the event handler Event detached, putting it back on every exit: for changes

@@ -371,7 +371,8 @@ bool TCarrelon::SelectCell(int ACol, int ARow) {
     }
     bool CanSelect = true;
     if (OnSelectCell) OnSelectCell(this, ACol, ARow, CanSelect);
-    if (!CanSelect) {
+    // A handler that took the slot away (shrank the grid) refuses the move as well.
+    if (!CanSelect || ACol >= GetColCount() || ARow >= GetRowCount()) {
         d->FSelectVetoed = true;
         FGridState = gsNormal;  // an ongoing drag selection ends
         return false;

@@ -40,8 +40,9 @@ struct TCarrelonPrivate::TSortRun {
     // The key column's cells in their order; the fixed rows' cells stay on top as they are.
     void CollectKeys();
     // Orders the key cells below the fixed rows: by OnCompareCells when assigned, else by the
-    // column's comparison of their texts; equal keys keep their order.
-    void OrderKeys();
+    // column's comparison of their texts; equal keys keep their order. False when a
+    // comparison handler changed the grid's cells, rows or fixed rows.
+    bool OrderKeys();
     // The new place of every old row: the rows of each key cell in their new order.
     void PlaceRows();
     // Vertical merges of other columns whose rows now go apart keep their first rows only;
@@ -73,9 +74,14 @@ void TCarrelonPrivate::TSortRun::CollectKeys() {
         Keys.begin();
 }
 
-void TCarrelonPrivate::TSortRun::OrderKeys() {
+bool TCarrelonPrivate::TSortRun::OrderKeys() {
     TCarrelon* q = P.q;
     const bool ByEvent = static_cast<bool>(q->OnCompareCells);
+    const std::uint64_t Before = P.FStore.Changes();
+    const auto Unchanged = [&] {
+        return P.FStore.Changes() == Before && q->GetRowCount() == Rows &&
+               q->GetFixedRows() == Fixed;
+    };
     const TCarrelonCompareProc Proc = KeyColumn->GetCompareProc();
     if (!ByEvent)
         for (std::size_t i = FirstSorted; i < Keys.size(); ++i)
@@ -88,14 +94,15 @@ void TCarrelonPrivate::TSortRun::OrderKeys() {
         const TKey& K1 = Keys[I1];
         const TKey& K2 = Keys[I2];
         int R = 0;
-        if (ByEvent)
-            q->OnCompareCells(q, K1.Cell, K2.Cell, R);
-        else
+        if (!ByEvent)
             R = Proc(K1.Text, K2.Text);
+        else if (Unchanged())  // the cells are alive
+            q->OnCompareCells(q, K1.Cell, K2.Cell, R);
         // Equal keys keep the order they had, descending too.
         if (R == 0) return K1.Row - K2.Row;
         return Descending ? -Sign(R) : Sign(R);
     });
+    return Unchanged();
 }
 
 void TCarrelonPrivate::TSortRun::PlaceRows() {
@@ -154,45 +161,55 @@ bool TCarrelon::Sort() {
     if (d->CheckEditorMode()) return false;
     d->FSorting = true;
     TScopeExit EndSorting([this] { d->FSorting = false; });
-    if (OnStartSort) OnStartSort(this);
-    // Every sort that started ends with its event and the editor shown again where it stays.
-    auto End = [this](bool Result) {
-        if (OnEndSort) OnEndSort(this);
-        d->CheckAlwaysShowEditor();
-        return Result;
-    };
-    // The handler may have changed the grid.
-    if (d->FSortColumn >= GetColCount()) return End(false);
+    bool Result = false;
+    // Every sort that started ends with its event and the editor shown again where it stays,
+    // also when a handler raised.
+    RunThenRestore([&] { Result = d->SortRows(); },
+                   [this] {
+                       if (OnEndSort) OnEndSort(this);
+                   },
+                   [this] { d->CheckAlwaysShowEditor(); });
+    return Result;
+}
 
-    TCarrelonCell* Current =
-        GetRow() >= 0 && GetCol() >= 0 ? GetCells(GetCol(), GetRow()) : nullptr;
-    TCarrelonPrivate::TSortRun Run(*d, d->FCols[d->FSortColumn]);
+bool TCarrelonPrivate::SortRows() {
+    if (q->OnStartSort) q->OnStartSort(q);
+    // The handler may have changed the grid.
+    if (FSortColumn < HeadingOffset() || FSortColumn >= q->GetColCount()) return false;
+
+    TSortRun Run(*this, FCols[FSortColumn]);
     Run.CollectKeys();
-    Run.OrderKeys();
+    // A comparison handler that changed the grid's cells or rows leaves the keys stale: the
+    // sort stops there, the grid as the handler left it.
+    if (!Run.OrderKeys()) return false;
+    const bool HasCurrent = q->GetRow() >= 0 && q->GetCol() >= 0;
+    TCarrelonCell* Current = HasCurrent ? q->GetCells(q->GetCol(), q->GetRow()) : nullptr;
     Run.PlaceRows();
     if (!Run.CutMergesApart()) {
-        d->ShowOutOfMemory();
-        return End(false);
+        ShowOutOfMemory();
+        return false;
     }
-    d->FStore.PermuteRows(Run.RowOrder);
-    d->MeasuresChanged();  // rows hold other cells now
+    FStore.PermuteRows(Run.RowOrder);
+    MeasuresChanged();  // rows hold other cells now
     Run.MoveRowHeights();
 
-    // Redraw goes off while the current cell moves, and back on only if it went off here.
-    const bool Redraw = GetVisible() && HandleAllocated() && IsWindowVisible(GetHandle());
-    if (Redraw) Perform(WM_SETREDRAW, 0, 0);
+    // Redraw goes off while the current cell moves, and back on only if it went off here,
+    // also when a handler of the scroll raises.
+    const bool Redraw = q->GetVisible() && q->HandleAllocated() && IsWindowVisible(q->GetHandle());
+    TScopeExit Repaint([this] { q->Invalidate(); });
+    if (Redraw) q->Perform(WM_SETREDRAW, 0, 0);
+    TScopeExit RedrawOn([&] {
+        if (Redraw) q->Perform(WM_SETREDRAW, 1, 0);
+    });
     if (Current != nullptr) {
         const int C = Current->GetStartCol();
         const int R = Current->Row;
-        TSelectCellEvent Saved = std::move(OnSelectCell);
-        OnSelectCell = nullptr;
-        TScopeExit RestoreEvent([&] { OnSelectCell = std::move(Saved); });
-        if (C >= 0) MoveColRow(C, R, true, d->TargetOutsideFixed(C, R));
+        if (C >= 0)
+            WithoutHandler(q->OnSelectCell,
+                           [&] { q->MoveColRow(C, R, true, TargetOutsideFixed(C, R)); });
     }
-    d->CheckSelection();
-    if (Redraw) Perform(WM_SETREDRAW, 1, 0);
-    Invalidate();
-    return End(true);
+    CheckSelection();
+    return true;
 }
 
 // ---- properties ---------------------------------------------------------------------------

@@ -75,7 +75,9 @@ void TCarrelonPrivate::RenumberAfterEdit(const TReferenceMap& ColMap, const TRef
 void TCarrelonPrivate::EndStructuralEdit(bool Columns) {
     const bool Outermost = --FUpdateCount == 0;
     if (Outermost || Columns) q->Invalidate();
-    if (Outermost) CheckAlwaysShowEditor();
+    if (!Outermost) return;
+    ShowScrollBarsLater();
+    CheckAlwaysShowEditor();
 }
 
 // ---- workers ------------------------------------------------------------------------------
@@ -115,6 +117,8 @@ bool TCarrelonPrivate::DoMoveRow(int From, int To) {
         ShowOutOfMemory();
         return false;
     }
+    MoveBaseRow(From, To, false);
+    CheckSelection();
     if (!FSpreadsheetEnabled) return true;
     // The row goes through an inserted row T and a deleted source row S: references to the
     // source row from other cells go where a deleted row's would, the moved cells keep naming
@@ -151,6 +155,9 @@ bool TCarrelonPrivate::DoMoveColumn(int From, int To) {
         ShowOutOfMemory();
         return false;
     }
+    if (FSortColumn == From) FSortColumn = To;
+    MoveBaseColumn(From, To, false);
+    CheckSelection();
     if (FSpreadsheetEnabled) {
         // The columns between close the gap; references from other cells to the moved column
         // stay where they point, its own cells' references to it follow it.
@@ -167,7 +174,6 @@ bool TCarrelonPrivate::DoMoveColumn(int From, int To) {
         RenumberFormulas(Col, nullptr, F, MovedMap);
         q->Recalculate(nullptr);
     }
-    if (FSortColumn == From) FSortColumn = To;
     return true;
 }
 
@@ -202,15 +208,15 @@ bool TCarrelon::InsertRow(int ARow) {
         d->CheckAlwaysShowEditor();
         return false;
     }
-    ++d->FUpdateCount;
-    d->UpdateInheritedRowCount(GetRowCount() + 1);
-    d->SyncBaseFixedRows();
-    d->MoveBaseRow(GetRowCount() - 1, ARow, false);
-    d->CheckSelection();
-    if (ARow < GetFixedRows()) SetFixedRows(GetFixedRows() + 1);
-    d->RenumberAfterEdit(nullptr, ShiftFrom(d->HeadingOffset(), ARow, 1));
-    d->EndStructuralEdit(false);
-    return true;
+    return d->LockedEdit(false, [&] {
+        d->UpdateInheritedRowCount(GetRowCount() + 1);
+        d->SyncBaseFixedRows();
+        d->MoveBaseRow(GetRowCount() - 1, ARow, false);
+        d->CheckSelection();
+        if (ARow < GetFixedRows()) SetFixedRows(GetFixedRows() + 1);
+        d->RenumberAfterEdit(nullptr, ShiftFrom(d->HeadingOffset(), ARow, 1));
+        return true;
+    });
 }
 
 bool TCarrelon::InsertRowEx(int ACount, int ARow, bool After) {
@@ -221,44 +227,44 @@ bool TCarrelon::InsertRowEx(int ACount, int ARow, bool After) {
         d->CheckAlwaysShowEditor();
         return false;
     }
-    ++d->FUpdateCount;
-    d->UpdateInheritedRowCount(GetRowCount() + 1);
-    d->SyncBaseFixedRows();
-    // The base grid's rows follow the model also without individual heights, so that the
-    // current cell stays on its content as with InsertRow.
-    d->MoveBaseRow(GetRowCount() - 1, T, false);
-    if (T < GetFixedRows()) SetFixedRows(GetFixedRows() + 1);
-    const int Count = std::min(ACount, GetColCount());
-    if (Count > 0 && !GetCells(Count - 1, T)->IsMerged()) {
-        // Joins the new row to the reference row; formulas wait for the renumbering below.
-        const bool Enabled = d->FSpreadsheetEnabled;
-        d->FSpreadsheetEnabled = false;
-        TScopeExit Restore([&] { d->FSpreadsheetEnabled = Enabled; });
-        for (int k = 0; k < Count; ++k)
-            MergeVert(k, ARow, ARow + 1, AnsiString());
-    }
-    d->CheckSelection();
-    d->RenumberAfterEdit(nullptr, ShiftFrom(d->HeadingOffset(), T, 1));
-    d->EndStructuralEdit(false);
-    return true;
+    return d->LockedEdit(false, [&] {
+        d->UpdateInheritedRowCount(GetRowCount() + 1);
+        d->SyncBaseFixedRows();
+        // The base grid's rows follow the model also without individual heights, so that the
+        // current cell stays on its content as with InsertRow.
+        d->MoveBaseRow(GetRowCount() - 1, T, false);
+        if (T < GetFixedRows()) SetFixedRows(GetFixedRows() + 1);
+        const int Count = std::min(ACount, GetColCount());
+        if (Count > 0 && !GetCells(Count - 1, T)->IsMerged()) {
+            // Joins the new row to the reference row; formulas wait for the renumbering below.
+            const bool Enabled = d->FSpreadsheetEnabled;
+            d->FSpreadsheetEnabled = false;
+            TScopeExit Restore([&] { d->FSpreadsheetEnabled = Enabled; });
+            for (int k = 0; k < Count && k < GetColCount() && ARow + 1 < GetRowCount(); ++k)
+                MergeVert(k, ARow, ARow + 1, AnsiString());
+        }
+        d->CheckSelection();
+        d->RenumberAfterEdit(nullptr, ShiftFrom(d->HeadingOffset(), T, 1));
+        return true;
+    });
 }
 
 bool TCarrelon::DeleteRow(int ARow) {
     if (!d->FModel || ARow < 0 || ARow >= GetRowCount() || GetRowCount() == 1) return false;
     if (d->CheckEditorMode()) return false;
-    ++d->FUpdateCount;
-    if (ARow < GetFixedRows()) d->LowerFixedRow();
-    const int Last = GetRowCount() - 1;
-    d->MoveBaseRow(ARow, Last, GetRow() == ARow);
-    DoDeleteRow(ARow);
-    d->UpdateInheritedRowCount(Last);
-    d->SyncBaseFixedRows();
-    if (FCurrent.Y >= Last) FCurrent.Y = Last - 1;
-    d->CheckSelection();
-    const int H = d->HeadingOffset();
-    d->RenumberAfterEdit(nullptr, ShiftFrom(H, std::max(ARow, H + 1), -1));
-    d->EndStructuralEdit(false);
-    return true;
+    return d->LockedEdit(false, [&] {
+        if (ARow < GetFixedRows()) d->LowerFixedRow();
+        const int Last = GetRowCount() - 1;
+        d->MoveBaseRow(ARow, Last, GetRow() == ARow);
+        DoDeleteRow(ARow);
+        d->UpdateInheritedRowCount(Last);
+        d->SyncBaseFixedRows();
+        if (FCurrent.Y >= Last) FCurrent.Y = Last - 1;
+        d->CheckSelection();
+        const int H = d->HeadingOffset();
+        d->RenumberAfterEdit(nullptr, ShiftFrom(H, std::max(ARow, H + 1), -1));
+        return true;
+    });
 }
 
 bool TCarrelon::MoveRow(int FromIndex, int ToIndex) {
@@ -268,13 +274,7 @@ bool TCarrelon::MoveRow(int FromIndex, int ToIndex) {
         return false;
     if ((FromIndex < GetFixedRows()) != (ToIndex < GetFixedRows())) return false;
     if (d->CheckEditorMode()) return false;
-    ++d->FUpdateCount;
-    const bool Moved = DoMoveRow(FromIndex, ToIndex);
-    if (Moved) {
-        d->MoveBaseRow(FromIndex, ToIndex, false);
-        d->CheckSelection();
-    }
-    d->EndStructuralEdit(false);
+    const bool Moved = d->LockedEdit(false, [&] { return DoMoveRow(FromIndex, ToIndex); });
     if (Moved && OnRowMoved) OnRowMoved(this, FromIndex, ToIndex);
     return Moved;
 }
@@ -285,38 +285,35 @@ bool TCarrelon::InsertColumn(int ACol) {
     if (!d->FModel || ACol < 0 || ACol >= GetColCount()) return false;
     if (d->CheckEditorMode()) return false;
     const int A = d->FCols[ACol]->GetAbsoluteNumber();
-    ++d->FUpdateCount;
-    if (!InsertColumnObject(ACol)) {
-        d->EndStructuralEdit(true);
-        return false;
-    }
-    if (ACol < GetFixedCols()) SetFixedCols(GetFixedCols() + 1);
-    d->RenumberAfterEdit(ShiftFrom(d->HeadingOffset(), A, 1), nullptr);
-    d->EndStructuralEdit(true);
-    return true;
+    return d->LockedEdit(true, [&] {
+        if (!InsertColumnObject(ACol)) return false;
+        if (ACol < GetFixedCols()) SetFixedCols(GetFixedCols() + 1);
+        d->RenumberAfterEdit(ShiftFrom(d->HeadingOffset(), A, 1), nullptr);
+        return true;
+    });
 }
 
 bool TCarrelon::DeleteColumn(int ACol) {
     const int Cols = GetColCount();
     if (!d->FModel || ACol < 0 || ACol >= Cols || Cols == 1) return false;
     if (d->CheckEditorMode()) return false;
-    ++d->FUpdateCount;
-    if (ACol < GetFixedCols()) {
-        d->LowerFixedCol();
-        --d->FAbsoluteFixedCols;
-    } else if (ACol == Cols - 1 && GetFixedCols() + 1 == Cols) {
-        SetFixedCols(GetFixedCols() - 1);
-    }
-    const int A = d->FCols[ACol]->GetAbsoluteNumber();
-    d->FStore.DeleteColumn(ACol);
-    d->MoveBaseColumn(ACol, Cols - 1, GetCol() == ACol);
-    d->UpdateInheritedColCount(Cols - 1);
-    if (FCurrent.X >= Cols - 1) FCurrent.X = Cols - 2;
-    d->CheckSelection();
-    const int H = d->HeadingOffset();
-    d->RenumberAfterEdit(ShiftFrom(H, std::max(A, H + 1), -1), nullptr);
-    d->EndStructuralEdit(true);
-    return true;
+    return d->LockedEdit(true, [&] {
+        if (ACol < GetFixedCols()) {
+            d->LowerFixedCol();
+            --d->FAbsoluteFixedCols;
+        } else if (ACol == Cols - 1 && GetFixedCols() + 1 == Cols) {
+            SetFixedCols(GetFixedCols() - 1);
+        }
+        const int A = d->FCols[ACol]->GetAbsoluteNumber();
+        d->FStore.DeleteColumn(ACol);
+        d->MoveBaseColumn(ACol, Cols - 1, GetCol() == ACol);
+        d->UpdateInheritedColCount(Cols - 1);
+        if (FCurrent.X >= Cols - 1) FCurrent.X = Cols - 2;
+        d->CheckSelection();
+        const int H = d->HeadingOffset();
+        d->RenumberAfterEdit(ShiftFrom(H, std::max(A, H + 1), -1), nullptr);
+        return true;
+    });
 }
 
 bool TCarrelon::MoveColumn(int FromIndex, int ToIndex) {
@@ -326,13 +323,7 @@ bool TCarrelon::MoveColumn(int FromIndex, int ToIndex) {
         return false;
     if ((FromIndex < GetFixedCols()) != (ToIndex < GetFixedCols())) return false;
     if (d->CheckEditorMode()) return false;
-    ++d->FUpdateCount;
-    const bool Moved = DoMoveColumn(FromIndex, ToIndex);
-    if (Moved) {
-        d->MoveBaseColumn(FromIndex, ToIndex, false);
-        d->CheckSelection();
-    }
-    d->EndStructuralEdit(true);
+    const bool Moved = d->LockedEdit(true, [&] { return DoMoveColumn(FromIndex, ToIndex); });
     if (Moved && OnColumnMoved) OnColumnMoved(this, FromIndex, ToIndex);
     return Moved;
 }

@@ -89,9 +89,10 @@ int TCarrelonPrintRun::Run() {
     ScaleX = BaseScaleX;
     ScaleY = BaseScaleY;
 
-    // A job this run opened is aborted when the run fails, so later prints can start.
+    // A job this run opened, or was to close, is aborted when the run fails (a handler
+    // raised), so later prints can start.
     TScopeExit AbortOnFailure([this] {
-        if (OpenedJob && Prn->GetPrinting()) {
+        if ((OpenedJob || ClosingJob) && Prn->GetPrinting()) {
             try {
                 Prn->Abort();
             } catch (const Exception&) {
@@ -104,6 +105,7 @@ int TCarrelonPrintRun::Run() {
         C->FillRect(C->GetClipRect());
         StartPrintPage();
     } else if (AMode == PrintContinueJob || AMode == PrintCloseJob) {
+        ClosingJob = AMode == PrintCloseJob;
         StartContinuedPrintPage();
     } else {
         Prn->BeginDoc();
@@ -144,7 +146,7 @@ int TCarrelonPrintRun::Run() {
 
     const int R = Result();
     if (OnPrinter() && (AMode == PrintWholeJob || AMode == PrintCloseJob)) Prn->EndDoc();
-    OpenedJob = false;  // done: a job left open stays open for the next grid
+    OpenedJob = ClosingJob = false;  // done: a job left open stays open for the next grid
     return R;
 }
 

@@ -170,6 +170,7 @@ private:
     int LastRowDone = 0;
     std::int64_t BandHeight = 0;
     bool OpenedJob = false;
+    bool ClosingJob = false;  // the run is to close the open job
 
     // The last measured header or footer text.
     struct TMeasured {

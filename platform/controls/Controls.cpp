@@ -592,22 +592,23 @@ void TControl::WMMouseMove(TMessage& Message) {
 }
 
 void TControl::WMMouseWheel(TMessage& Message) {
+    // The turn goes on through the control's window procedure, so that a hook on it hears it.
+    Message.Result = Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
+}
+
+void TControl::CMMouseWheel(TMessage& Message) {
     // Unhandled wheel turns go to the parent, as the system passes them up.
     const TShiftState Shift = KeysToShiftState(LoWordSigned(Message.WParam) & 0xFFFF);
     const int Delta = HiWordSigned(Message.WParam);
     const TPoint MousePos = PointFromLParam(Message.LParam);
     if (GetComponentState().Contains(csDesigning) || !DoMouseWheel(Shift, Delta, MousePos)) {
         if (FParent != nullptr)
-            Message.Result = FParent->Perform(WM_MOUSEWHEEL, Message.WParam, Message.LParam);
+            Message.Result = FParent->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
         else
             DefaultHandler(Message);
     } else {
         Message.Result = 1;
     }
-}
-
-void TControl::CMMouseWheel(TMessage& Message) {
-    WMMouseWheel(Message);
 }
 
 void TControl::WMContextMenu(TMessage& Message) {

@@ -38,6 +38,9 @@ bool IsWordChar(char32_t C) {
 }  // namespace
 
 struct TCustomRichEdit::TPrivate {
+    // The receiver of the widget's signals: they stop with the control, also where the widget
+    // goes later (a deferred deletion of its window).
+    QObject Context;
     QTextEdit* Edit = nullptr;
     // The text while there is no window.
     AnsiString SavedText;
@@ -87,14 +90,15 @@ void TCustomRichEdit::CreateInnerWidget(TWindowWidget& Window) {
     // its font's height plus the border.
     E->document()->setDocumentMargin(0);
     D->Edit = E;
-    QObject::connect(E, &QTextEdit::textChanged,
+    QObject* Context = &D->Context;
+    QObject::connect(E, &QTextEdit::textChanged, Context,
                      [this] { GuardedCall(this, [this] { TextChanged(); }); });
-    QObject::connect(E, &QTextEdit::selectionChanged,
+    QObject::connect(E, &QTextEdit::selectionChanged, Context,
                      [this] { GuardedCall(this, [this] { SelectionChange(); }); });
     QObject::connect(
-        E->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+        E->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, Context,
         [this](const QSizeF&) { GuardedCall(this, [this] { CheckContentHeight(); }); });
-    QObject::connect(E, &QObject::destroyed, [this] { D->Edit = nullptr; });
+    QObject::connect(E, &QObject::destroyed, Context, [this] { D->Edit = nullptr; });
     Window.SetInner(E);
 }
 

@@ -543,6 +543,10 @@ void TCustomListBox::SaveFromWidget() {
     if (auto* L = InnerWidget<QListWidget>()) FItemIndex = SelectedRow(L);
 }
 
+void TCustomListBox::WMGetDlgCode(TMessage& Message) {
+    Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+}
+
 void TCustomListBox::ItemsChanged() {
     SaveFromWidget();
     if (FItemIndex >= FItems->GetCount()) FItemIndex = -1;

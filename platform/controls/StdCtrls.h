@@ -182,6 +182,8 @@ protected:
     void CreateInnerWidget(TWindowWidget& Window) override;
     void ApplyToWidget() override;
     void SaveFromWidget() override;
+    // The arrows move the selection, never the focus.
+    void WMGetDlgCode(TMessage& Message) override;
     void ItemsChanged();
 
     std::unique_ptr<TStringList> FItems;

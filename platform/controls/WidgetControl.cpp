@@ -173,7 +173,7 @@ void TWidgetControl::DefaultHandler(TMessage& Message) {
     TWinControl::DefaultHandler(Message);
 }
 
-void TWidgetControl::WMMouseWheel(TMessage& Message) {
+void TWidgetControl::CMMouseWheel(TMessage& Message) {
     const TShiftState Shift = KeysToShiftState(LoWordSigned(Message.WParam) & 0xFFFF);
     if (DoMouseWheel(Shift, HiWordSigned(Message.WParam), PointFromLParam(Message.LParam))) {
         Message.Result = 1;

@@ -36,7 +36,7 @@ protected:
     TWindowWidget* CreateWindowHandle(TWindowWidget* ParentWidget) override;
     void CreateWnd() override;
     void DestroyWnd() override;
-    void WMMouseWheel(TMessage& Message) override;
+    void CMMouseWheel(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
     void CMColorChanged(TMessage& Message) override;
     void CMEnabledChanged(TMessage& Message) override;

@@ -855,10 +855,14 @@ void TWindowWidget::paintEvent(QPaintEvent* Event) {
     GuardedCall(FControl, [&] {
         PaintFrame(*FControl, Painter);
         Painter.save();
+        // Restored also when the control's painting raised.
+        struct TRestore {
+            QPainter& P;
+            ~TRestore() { P.restore(); }
+        } Restore{Painter};
         Painter.translate(C.topLeft());
         Painter.setClipRegion(Region.intersected(C).translated(-C.topLeft()));
         PaintClientArea(*FControl, Painter);
-        Painter.restore();
     });
 }
 

@@ -721,6 +721,30 @@ TEST_F(EditControlTest, TheControlHandsWheelTurnsToTheGrid) {
     Heard.clear();
     Edit->Perform(CM_MOUSEWHEEL, MakeLParam(0, -WHEEL_DELTA), 0);
     EXPECT_EQ(Heard, std::vector<std::string>{"control"}) << "unhooked, the control has it";
+    // A real turn of the wheel over the open control reaches the grid too.
+    Open(2, 5);
+    Heard.clear();
+    Wheel(Edit, 5, 5, -WHEEL_DELTA);
+    ProcessPendingEvents();
+    EXPECT_EQ(Heard, std::vector<std::string>{"grid"});
+}
+
+TEST_F(EditControlTest, ArrowsMoveTheSelectionOfAListBox) {
+    auto* List = WithItems(Offer<TListBox>(100, 60));
+    Open(2, 2);
+    ASSERT_TRUE(Open());
+    List->SetItemIndex(0);
+    PressIn(List, VK_DOWN);
+    EXPECT_TRUE(Open()) << "Down stays in the list";
+    EXPECT_EQ(List->GetItemIndex(), 1);
+    Grid->SetEditorMode(false);
+    EXPECT_EQ(Cell(2, 2)->GetText(), "Two");
+    // On the form the same list keeps the focus and moves its selection.
+    List->SetVisible(true);
+    List->SetFocus();
+    PressIn(List, VK_DOWN);
+    EXPECT_EQ(List->GetItemIndex(), 2);
+    EXPECT_TRUE(List->Focused());
 }
 
 // A panel of three radio buttons, each a tab stop, handed out as one control.
