@@ -623,6 +623,7 @@ void TCarrelon::CondenseColumnAttributes() {
     const int rows = GetRowCount();
     if (rows <= H) return;
     TFont reference;
+    const std::uint64_t Before = d->FStore.Changes();
     for (int j = H; j < GetColCount(); ++j) {
         TCarrelonCol* col = d->FCols[static_cast<std::size_t>(j)];
         const TCarrelonCell* first = col->GetCells(H);
@@ -649,25 +650,31 @@ void TCarrelon::CondenseColumnAttributes() {
                 !sameBackground)
                 break;
         }
+        // The setters reach an open editor, and through it the application's handlers: once
+        // a handler reshaped the grid, the column may be gone and the condensing ends.
+        const auto Step = [&](auto&& Set) {
+            if (d->FStore.Changes() == Before && GetRowCount() == rows) Set();
+        };
         if (sameFont) {
-            col->SetFont(&reference);
+            Step([&] { col->SetFont(&reference); });
         } else {
-            if (sameName) col->GetFont()->SetName(reference.GetName());
-            if (sameSize) col->GetFont()->SetSize(reference.GetSize());
-            if (sameColour) col->GetFont()->SetColor(reference.GetColor());
+            if (sameName) Step([&] { col->GetFont()->SetName(reference.GetName()); });
+            if (sameSize) Step([&] { col->GetFont()->SetSize(reference.GetSize()); });
+            if (sameColour) Step([&] { col->GetFont()->SetColor(reference.GetColor()); });
         }
         if (sameAlignment) {
-            col->SetTextAlignment(alignment);
-            col->SetFixedTextAlignment(alignment);
+            Step([&] { col->SetTextAlignment(alignment); });
+            Step([&] { col->SetFixedTextAlignment(alignment); });
         }
         if (sameLayout) {
-            col->SetTextLayout(layout);
-            col->SetFixedTextLayout(layout);
+            Step([&] { col->SetTextLayout(layout); });
+            Step([&] { col->SetFixedTextLayout(layout); });
         }
         if (sameBackground) {
-            col->SetColor(colour);
-            col->SetFixedColor(colour);
+            Step([&] { col->SetColor(colour); });
+            Step([&] { col->SetFixedColor(colour); });
         }
+        if (d->FStore.Changes() != Before || GetRowCount() != rows) return;
     }
 }
 

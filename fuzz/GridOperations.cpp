@@ -7,7 +7,9 @@
 // saved as a bitmap, keys, characters and the mouse sent as messages through Perform at points
 // taken from the present geometry, and application handlers that refuse, rewrite or edit the
 // grid from inside an event. Printing and the office exports are left out: they need a printer
-// or files.
+// or files. A step may also add a hostile handler to any event: on the call of it the program
+// chooses, it raises, shrinks the grid, runs the step in progress again or frees the cell the
+// event names.
 //
 // Input: a sequence of steps, each an operation byte followed by the bytes its arguments take
 // (indexes are read relative to the present counts and may fall one outside them on either
@@ -47,9 +49,11 @@
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Random.h"
 #include "tests/support/CarrelonTestAccess.h"
+#include "tests/support/HostileHandlers.h"
 
 using namespace carrelon;
 using carrelon::fuzz::Escaped;
+using carrelon::test::EHostileHandler;
 
 namespace {
 
@@ -148,6 +152,12 @@ struct TMachine {
     std::string Baseline;                // the starting state's INI text
     std::vector<long long> Fingerprint;  // of the starting state
     std::string Trace;                   // the steps of the input so far, for the oracles
+    // The step in progress, which a hostile handler may run again: its operation byte and where
+    // its arguments start in the input.
+    const std::uint8_t* Input = nullptr;
+    std::size_t InputSize = 0, StepArgs = 0;
+    std::uint8_t StepOp = 0;
+    bool Hostile = false;  // hostile handlers were added
 };
 
 TMachine& Machine();
@@ -158,6 +168,7 @@ class TProgram {
 public:
     TProgram(const std::uint8_t* Data, std::size_t Size) : FData(Data), FSize(Size) {}
     bool AtEnd() const { return FPos >= FSize; }
+    std::size_t Position() const { return FPos; }
     bool Short() const { return FShort; }
     std::uint8_t Byte() {
         if (FPos >= FSize) {
@@ -262,7 +273,14 @@ std::string Differs(const std::vector<long long>& A, const std::vector<long long
     return std::string();
 }
 
+void InstallHandlers(TMachine& M);
+
 void ClearHandlers(TMachine& M) {
+    if (M.Hostile) {
+        carrelon::test::ClearAllEvents(M.Grid);
+        InstallHandlers(M);
+        M.Hostile = false;
+    }
     M.ChangeMode = cmNone;
     M.RefuseSelect = false;
     M.EditText.clear();
@@ -376,6 +394,13 @@ void Reset(TMachine& M) {
 }
 
 // ---- the oracle ----------------------------------------------------------------------------
+
+// An oracle of what a step does to the grid, which holds only while no hostile handler may
+// change the grid from inside the step.
+#define CALM_CHECK(Condition, Detail)                \
+    do {                                             \
+        if (!M.Hostile) FUZZ_CHECK(Condition, Detail); \
+    } while (false)
 
 void CheckState(TMachine& M, const std::string& Step) {
     TCarrelon* G = M.Grid;
@@ -744,7 +769,7 @@ void Step(TMachine& M, TProgram& P, std::uint8_t Op, std::string& What) {
         What += " " + std::to_string(V);
         return V;
     };
-    switch (Op % 67) {
+    switch (Op % 68) {
         case 0:
             G->SetColCount(static_cast<int>(Arg(P.Count(MaxCols))));
             break;
@@ -1055,7 +1080,7 @@ void Step(TMachine& M, TProgram& P, std::uint8_t Op, std::string& What) {
                     break;
             }
             if (Closed && !G->GetEditorMode())
-                FUZZ_CHECK(Fingerprint(G) == Before, M.Trace + What + ": copying changed the grid" +
+                CALM_CHECK(Fingerprint(G) == Before, M.Trace + What + ": copying changed the grid" +
                                                          Differs(Before, Fingerprint(G)));
             break;
         }
@@ -1131,10 +1156,10 @@ void Step(TMachine& M, TProgram& P, std::uint8_t Op, std::string& What) {
             // The cell found is the current one and holds the text.
             const AnsiString T = G->GetCells(G->GetCol(), G->GetRow())->GetText();
             if (O.Contains(frMatchCase))
-                FUZZ_CHECK(T.find(Find) != AnsiString::npos,
+                CALM_CHECK(T.find(Find) != AnsiString::npos,
                            M.Trace + What + ": found in \"" + Escaped(T) + "\"");
             else if (IsAscii(Find) && IsAscii(T))
-                FUZZ_CHECK(AsciiUpper(T).find(AsciiUpper(Find)) != AnsiString::npos,
+                CALM_CHECK(AsciiUpper(T).find(AsciiUpper(Find)) != AnsiString::npos,
                            M.Trace + What + ": found in \"" + Escaped(T) + "\"");
             break;
         }
@@ -1161,10 +1186,10 @@ void Step(TMachine& M, TProgram& P, std::uint8_t Op, std::string& What) {
             if (Mode < 2) {
                 const bool Saved = G->SaveToStrings(&L);
                 if (!Closed || G->GetEditorMode()) break;
-                FUZZ_CHECK(Saved && Fingerprint(G) == Before,
+                CALM_CHECK(Saved && Fingerprint(G) == Before,
                            M.Trace + What + ": saving text changed the grid");
                 const int H = G->GetSpreadsheetHeaders() ? 1 : 0;
-                FUZZ_CHECK(L.GetCount() == std::max(Rows - H, 0),
+                CALM_CHECK(L.GetCount() == std::max(Rows - H, 0),
                            M.Trace + What + ": " + std::to_string(L.GetCount()) + " lines saved");
                 if (Mode == 0) break;
             } else {
@@ -1173,7 +1198,7 @@ void Step(TMachine& M, TProgram& P, std::uint8_t Op, std::string& What) {
             }
             const bool Loaded = G->LoadFromStrings(&L);
             if (!Loaded && Closed && !G->GetEditorMode())
-                FUZZ_CHECK(Fingerprint(G) == Before, M.Trace + What +
+                CALM_CHECK(Fingerprint(G) == Before, M.Trace + What +
                                                          ": a failed text load changed the grid" +
                                                          Differs(Before, Fingerprint(G)));
             break;
@@ -1185,7 +1210,7 @@ void Step(TMachine& M, TProgram& P, std::uint8_t Op, std::string& What) {
             if (Mode < 2) {
                 const std::string First = SavedIni(G);
                 if (!Closed || G->GetEditorMode()) break;
-                FUZZ_CHECK(Fingerprint(G) == Before, M.Trace + What +
+                CALM_CHECK(Fingerprint(G) == Before, M.Trace + What +
                                                          ": saving the INI text changed the grid" +
                                                          Differs(Before, Fingerprint(G)));
                 // The grid's own text loads and saves to the same text (whole numbers coming back
@@ -1202,15 +1227,15 @@ void Step(TMachine& M, TProgram& P, std::uint8_t Op, std::string& What) {
                 try {
                     Loaded = G->LoadFromIniStrings(&L);
                 } catch (const EIniLoadError& E) {
-                    FUZZ_CHECK(false, M.Trace + What + ": the grid's own INI text raised " +
+                    CALM_CHECK(false, M.Trace + What + ": the grid's own INI text raised " +
                                           E.Message + "\n" + Escaped(First));
                 }
-                FUZZ_CHECK(Loaded, M.Trace + What + ": the grid's own INI text did not load");
+                CALM_CHECK(Loaded, M.Trace + What + ": the grid's own INI text did not load");
                 // An editor the options open again after the load would commit its text (the
                 // application's, from OnGetEditText) when the save closes it.
                 if (G->GetEditorMode()) break;
                 const std::string Second = SavedIni(G);
-                FUZZ_CHECK(Second == AsLoaded(First),
+                CALM_CHECK(Second == AsLoaded(First),
                            M.Trace + What + ": the grid's own INI text came back as\n" +
                                Escaped(Second) + "\ninstead of\n" + Escaped(First));
                 break;
@@ -1231,7 +1256,7 @@ void Step(TMachine& M, TProgram& P, std::uint8_t Op, std::string& What) {
             }
             G->SetCellBudget(Budget);
             if (Failed && Closed && !G->GetEditorMode())
-                FUZZ_CHECK(Fingerprint(G) == Before, M.Trace + What +
+                CALM_CHECK(Fingerprint(G) == Before, M.Trace + What +
                                                          ": a failed INI load changed the grid" +
                                                          Differs(Before, Fingerprint(G)));
             break;
@@ -1243,12 +1268,12 @@ void Step(TMachine& M, TProgram& P, std::uint8_t Op, std::string& What) {
             const std::vector<long long> Before = Fingerprint(G);
             const bool Made = G->SaveToBitmap(M.Shot);
             if (!Closed || G->GetEditorMode()) break;
-            FUZZ_CHECK(Made && M.Shot->GetWidth() >= Width && M.Shot->GetHeight() >= Height,
+            CALM_CHECK(Made && M.Shot->GetWidth() >= Width && M.Shot->GetHeight() >= Height,
                        M.Trace + What + ": a bitmap of " + std::to_string(Width) + " x " +
                            std::to_string(Height) + " came out " +
                            std::to_string(M.Shot->GetWidth()) + " x " +
                            std::to_string(M.Shot->GetHeight()));
-            FUZZ_CHECK(Fingerprint(G) == Before, M.Trace + What +
+            CALM_CHECK(Fingerprint(G) == Before, M.Trace + What +
                                                      ": saving a bitmap changed the grid" +
                                                      Differs(Before, Fingerprint(G)));
             break;
@@ -1346,8 +1371,26 @@ void Step(TMachine& M, TProgram& P, std::uint8_t Op, std::string& What) {
             What += " -> " + std::to_string(Result);
             FUZZ_CHECK(!Printer()->GetPrinting(), M.Trace + What + ": the print job stayed open");
             if (!Closed || G->GetEditorMode()) break;
-            FUZZ_CHECK(Fingerprint(G) == Before, M.Trace + What + ": printing changed the grid" +
+            CALM_CHECK(Fingerprint(G) == Before, M.Trace + What + ": printing changed the grid" +
                                                      Differs(Before, Fingerprint(G)));
+            break;
+        }
+        case 67: {  // a hostile handler on an event, acting on the call of it the program picks
+            const std::vector<carrelon::test::THostileEvent>& Events =
+                carrelon::test::HostileEvents();
+            const carrelon::test::THostileEvent& E = Events[P.Byte() % Events.size()];
+            const carrelon::test::THostility H =
+                carrelon::test::AllHostilities[Arg(P.Byte() % 4)];
+            const int Nth = static_cast<int>(Arg(1 + P.Byte() % 4));
+            What += std::string(" ") + E.Name;
+            M.Hostile = true;
+            E.Install(G, carrelon::test::HostileHook(
+                             H, Nth, std::make_shared<carrelon::test::THostileCounter>(),
+                             [&M] {
+                                 TProgram Again(M.Input + M.StepArgs, M.InputSize - M.StepArgs);
+                                 std::string Ignored;
+                                 Step(M, Again, M.StepOp, Ignored);
+                             }));
             break;
         }
         default: {  // appearance of cells, the selection and columns
@@ -1459,10 +1502,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     TProgram P(Data, Size);
     std::string& Trace = M.Trace;
     Trace.clear();
+    M.Input = Data;
+    M.InputSize = Size;
     for (int Steps = 0; !P.AtEnd() && Steps < 64; ++Steps) {
         const std::uint8_t Op = P.Byte();
         std::string What;
-        Step(M, P, Op, What);
+        M.StepOp = Op;
+        M.StepArgs = P.Position();
+        try {
+            Step(M, P, Op, What);
+        } catch (const EHostileHandler&) {
+            // A hostile handler's exception reaches the program; the grid must be sound.
+            What += " (a handler raised)";
+        }
         Trace += What + "; ";
         CheckState(M, Trace);
     }

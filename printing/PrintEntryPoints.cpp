@@ -52,11 +52,30 @@ int TCarrelonPrivate::RunPrint(int APage, int AMode, int ATop, double AFraction,
     const bool OnOpenJob = AMode == PrintContinueJob || AMode == PrintCloseJob;
     if (OnOpenJob && !P->GetPrinting()) return -1;
     if (CheckEditorMode()) return -1;
-    TScopeExit Reopen([this] { CheckAlwaysShowEditor(); });
-    // Selecting the printer again takes up any change made to it since (paper, resolution).
-    if (!OnOpenJob) P->SetPrinterIndex(P->GetPrinterIndex());
-    return q->DoPrint(P->GetCanvas(), APage, AMode, ATop, FromCol, FromRow, ToCol, ToRow,
-                      AFraction);
+    const bool JobWasOpen = P->GetPrinting();
+    int Result = -1;
+    try {
+        RunThenRestore(
+            [&] {
+                // Selecting the printer again takes up any change made to it since (paper,
+                // resolution).
+                if (!OnOpenJob) P->SetPrinterIndex(P->GetPrinterIndex());
+                Result = q->DoPrint(P->GetCanvas(), APage, AMode, ATop, FromCol, FromRow, ToCol,
+                                    ToRow, AFraction);
+            },
+            [this] { CheckAlwaysShowEditor(); });
+    } catch (...) {
+        // A call that raises (a handler, also of the editor's reopening) leaves no job it
+        // opened behind: its caller will not go on with it.
+        if (!JobWasOpen && P->GetPrinting()) {
+            try {
+                P->Abort();
+            } catch (const Exception&) {
+            }
+        }
+        throw;
+    }
+    return Result;
 }
 
 int TCarrelonPrivate::RunPreview(TImage* Image, int APage, int FromCol, int FromRow, int ToCol,

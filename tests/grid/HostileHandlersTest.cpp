@@ -173,10 +173,13 @@ TEST_F(HostileHandlerFaults, AGridOnAPanelWithoutAFormTakesMousePresses) {
 // spreadsheet mode with a formula, texts that sort differently, a merged cell, a check box, a
 // button, a hint, an application edit control handed out for column 4, a hidden column.
 struct TScene {
-    TScene() {
+    explicit TScene(bool AlwaysShowEditor = false) {
         Grid = Form.Add<TTestGrid>(0, 0, 380, 280);
         Edit = Form.Add<TEdit>(0, 0, 80, 18);
         Edit->SetVisible(false);
+        Mask = Form.Add<TMaskEdit>(0, 0, 80, 18);
+        Mask->SetVisible(false);
+        Mask->SetEditMask("00/00/0000;1;_");
         Other = Form.Add<TEdit>(0, 290, 80, 18);
         Preview = Form.Add<TImage>(0, 0, 10, 10);
         Preview->SetVisible(false);
@@ -201,9 +204,11 @@ struct TScene {
         Grid->SetOptions(With(With(Grid->GetOptions(), cloColMoving, true), cloRowMoving, true));
         Grid->OnGetEditControl = [this](TCarrelon*, int ACol, int, TWinControl*& C) {
             if (ACol == 4) C = Edit;
+            if (ACol == 3) C = Mask;
         };
         Grid->SetFocus();
         Grid->FocusCell(1, 2);
+        if (AlwaysShowEditor) Grid->SetOptions(With(Grid->GetOptions(), cloAlwaysShowEditor, true));
         ProcessPendingEvents();
     }
     TCarrelonPrivate& Internals() const { return Access::Internals(Grid); }
@@ -220,8 +225,8 @@ struct TScene {
         Grid->FocusCell(C, R);
         Grid->SetEditorMode(true);
         if (!Grid->GetEditorMode()) return;
-        if (Internals().FEditControl != nullptr)
-            Edit->SetText(Text);
+        if (TWinControl* C = Internals().FEditControl)
+            TypeText(C, Text);
         else
             TypeText(Internals().FInplaceEditor, Text);
         ProcessPendingEvents();
@@ -230,7 +235,8 @@ struct TScene {
     TTestForm Form;
     TTestGrid* Grid = nullptr;
     TEdit* Edit = nullptr;
-    TEdit* Other = nullptr;  // a control the focus can come from
+    TMaskEdit* Mask = nullptr;  // handed out for column 3: a date that must be whole
+    TEdit* Other = nullptr;     // a control the focus can come from
     TImage* Preview = nullptr;
 };
 
@@ -548,6 +554,26 @@ const std::vector<TOperation>& Operations() {
          }},
         {"SelectInEditor", [](TScene& S) { S.OpenEditorWith(1, 3, "some text"); },
          [](TScene& S) { return S.Grid->SetEditorSelection(0, 4); }},
+        {"CommitInvalidMask", [](TScene& S) { S.OpenEditorWith(3, 3, "12"); },
+         [](TScene& S) {
+             S.Grid->SetEditorMode(false);
+             return !S.Grid->GetEditorMode();
+         }},
+        {"ShowHint", nullptr,
+         [](TScene& S) {
+             S.Internals().FHintCell = S.Grid->GetCells(2, 3);
+             THintInfo Info;
+             Info.HintStr = S.Grid->GetHint();
+             return S.Grid->Perform(CM_HINTSHOW, 0, reinterpret_cast<std::intptr_t>(&Info)) == 0;
+         }},
+        {"PastePicture",
+         [](TScene& S) {
+             TBitmap B;
+             B.SetSize(5, 4);
+             Clipboard()->Assign(&B);
+             S.Grid->FocusCell(1, 2);
+         },
+         [](TScene& S) { return S.Grid->PasteFromClipboard(); }},
         {"SetTallText", nullptr,
          [](TScene& S) {
              S.Grid->GetCells(1, 3)->SetText("a\r\nb\r\nc\r\nd");
@@ -601,13 +627,15 @@ void CheckSound(TScene& S, int Depth, std::vector<std::string>& Faults) {
 
 // One run of Op: with a recording handler on every event (Event nil), or with a hostile one on
 // Event.
-TRunResult RunOnce(const TOperation& Op, const THostileEvent* Event, THostility H) {
+TRunResult RunOnce(const TOperation& Op, const THostileEvent* Event, THostility H,
+                   bool AlwaysShowEditor) {
     // HOSTILE_VERBOSE names each run before it starts, for a run the sanitizer stops.
     if (std::getenv("HOSTILE_VERBOSE") != nullptr)
-        std::cerr << "[ hostile  ] " << Op.Name << " / " << (Event ? Event->Name : "recording")
-                  << " / " << HostilityName(H) << std::endl;
+        std::cerr << "[ hostile  ] " << Op.Name << (AlwaysShowEditor ? " (editor shown)" : "")
+                  << " / " << (Event ? Event->Name : "recording") << " / " << HostilityName(H)
+                  << std::endl;
     TRunResult Result;
-    TScene S;
+    TScene S(AlwaysShowEditor);
     if (Op.Prepare) Op.Prepare(S);
     ProcessPendingEvents();
     const int Depth = S.Internals().FUpdateCount;
@@ -665,27 +693,34 @@ TEST(HostileHandlers, NoHandlerLeavesTheGridLockedOrUnsound) {
     }
     int Pairs = 0, Runs = 0;
     std::map<std::string, int> EventsHeard;
-    for (const TOperation& Op : Operations()) {
-        SCOPED_TRACE(Op.Name);
-        const TRunResult Probe = RunOnce(Op, nullptr, THostility::Raise);
-        for (const std::string& F : Probe.Faults)
-            ADD_FAILURE() << Op.Name << " without hostile handlers: " << F;
-        for (const THostileEvent& E : HostileEvents()) {
-            if (Probe.Heard.count(E.Name) == 0) continue;
-            ++Pairs;
-            ++EventsHeard[E.Name];
-            for (THostility H : AllHostilities) {
-                ++Runs;
-                const TRunResult R = RunOnce(Op, &E, H);
-                for (const std::string& F : R.Faults)
-                    ADD_FAILURE() << Op.Name << " with an " << E.Name << " handler that "
-                                  << HostilityName(H) << ": " << F;
+    // Every operation on the plain grid with every behaviour, and once more with an editor
+    // that always shows (closed before and opened after most operations, with its own events)
+    // with the two behaviours that most often meet a restore: raising and shrinking.
+    for (const bool Shown : {false, true}) {
+        for (const TOperation& Op : Operations()) {
+            const std::string Name = std::string(Op.Name) + (Shown ? " (editor shown)" : "");
+            SCOPED_TRACE(Name);
+            const TRunResult Probe = RunOnce(Op, nullptr, THostility::Raise, Shown);
+            for (const std::string& F : Probe.Faults)
+                ADD_FAILURE() << Name << " without hostile handlers: " << F;
+            for (const THostileEvent& E : HostileEvents()) {
+                if (Probe.Heard.count(E.Name) == 0) continue;
+                ++Pairs;
+                ++EventsHeard[E.Name];
+                for (THostility H : AllHostilities) {
+                    if (Shown && H != THostility::Raise && H != THostility::Shrink) continue;
+                    ++Runs;
+                    const TRunResult R = RunOnce(Op, &E, H, Shown);
+                    for (const std::string& F : R.Faults)
+                        ADD_FAILURE() << Name << " with an " << E.Name << " handler that "
+                                      << HostilityName(H) << ": " << F;
+                }
             }
         }
     }
     Ole.End();
-    std::cout << "[ hostile  ] " << Operations().size() << " operations, " << EventsHeard.size()
-              << " of " << HostileEvents().size() << " events, " << Pairs
+    std::cout << "[ hostile  ] " << Operations().size() << " operations (twice), "
+              << EventsHeard.size() << " of " << HostileEvents().size() << " events, " << Pairs
               << " operation x event pairs, " << Runs << " runs\n";
     for (const THostileEvent& E : HostileEvents())
         if (EventsHeard.count(E.Name) == 0)
