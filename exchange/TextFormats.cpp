@@ -180,7 +180,7 @@ bool TCarrelonPrivate::LoadText(const TTextLoad& Load) {
     const bool WasEnabled = FSpreadsheetEnabled;
     // Without a handler told of text changes, storing a field runs no application code: the
     // lock stays held and spreadsheet mode off, so a plain cell takes its text as SetText
-    // would store it, without the steps that leaves nothing to do for.
+    // would store it, leaving out the steps that then have nothing to do.
     const bool Direct = !q->OnCellTextChanged;
     const auto Store = [this](TCarrelonCell* Cell, TCarrelonCol* Col, const AnsiString& S,
                               bool MayHoldBreaks) {
