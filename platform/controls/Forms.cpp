@@ -304,6 +304,9 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TApplication::ProcessMessages() {
+    // Called from inside a paint (a handler of what is being drawn), the queue waits for the
+    // paint to end: a nested paint of the same window would end the one in progress.
+    if (PaintInProgress()) return;
     // Posted messages may post more (a deferred paint posts its update); a few passes settle.
     for (int Pass = 0; Pass < 3; ++Pass) {
         QCoreApplication::sendPostedEvents();

@@ -166,6 +166,14 @@ bool LockWindowUpdate(HWND Handle) {
     return true;
 }
 
+namespace {
+int GPaintDepth = 0;
+}  // namespace
+
+bool PaintInProgress() {
+    return GPaintDepth != 0;
+}
+
 bool IsPaintLocked(const QWidget* Widget) {
     if (GLocked.isNull()) return false;
     for (const QWidget* W = Widget; W != nullptr; W = W->parentWidget())
@@ -851,6 +859,10 @@ void TWindowWidget::paintEvent(QPaintEvent* Event) {
         return;
     }
     FPending -= Region;
+    ++GPaintDepth;
+    struct TDepth {
+        ~TDepth() { --GPaintDepth; }
+    } Depth;
     QPainter Painter(this);
     GuardedCall(FControl, [&] {
         PaintFrame(*FControl, Painter);

@@ -142,6 +142,8 @@ void PostWindowMessage(HWND Handle, const TMessage& Message);
 QWidget* CursorWindow();
 // The window whose paint is held back by LockWindowUpdate, with its descendants.
 bool IsPaintLocked(const QWidget* Widget);
+// True while a window paints: the paint cannot be entered again from inside it.
+bool PaintInProgress();
 
 // The Qt cursor that shows a framework cursor.
 Qt::CursorShape CursorShapeOf(TCursor Cursor);
