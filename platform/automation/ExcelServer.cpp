@@ -1,6 +1,7 @@
 // The platform's spreadsheet server: Application, Workbooks, Workbook, Worksheet, Range and
 // their parts over the workbook model.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -62,9 +63,15 @@ AnsiString ConstantText(const Variant& V) {
         case varOleStr:
             return V.AsString();
         default: {
+            // What "%.15G" writes, without the cost of printf.
             char buf[40];
-            std::snprintf(buf, sizeof buf, "%.15G", V.AsDouble());
-            return buf;
+            char* const end =
+                std::to_chars(buf, buf + sizeof buf, V.AsDouble(), std::chars_format::general, 15)
+                    .ptr;
+            AnsiString text(buf, end);
+            for (char& c : text)
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            return text;
         }
     }
 }

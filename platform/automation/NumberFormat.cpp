@@ -1,9 +1,11 @@
 #include "platform/automation/NumberFormat.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
@@ -104,6 +106,31 @@ AnsiString Upper(AnsiString S) {
     for (char& c : S)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return S;
+}
+
+// A format code split into its sections, each with the way it shows a number. Cells share a
+// handful of formats, so the split is kept per code instead of being redone for every cell.
+struct TParsedFormat {
+    enum Kind : unsigned char { General, Date, Number };
+    std::vector<AnsiString> Sections;
+    std::vector<Kind> Kinds;
+};
+
+const TParsedFormat& ParsedFormat(const AnsiString& Format) {
+    // Codes come from files: the cache is bounded and starts over when full.
+    constexpr std::size_t MaxCached = 256;
+    thread_local std::unordered_map<AnsiString, TParsedFormat> cache;
+    const auto found = cache.find(Format);
+    if (found != cache.end()) return found->second;
+    if (cache.size() >= MaxCached) cache.clear();
+    TParsedFormat parsed;
+    parsed.Sections = Sections(Format);
+    for (const AnsiString& sec : parsed.Sections)
+        parsed.Kinds.push_back(Upper(sec) == "GENERAL" || sec.empty() || SectionIsText(sec)
+                                   ? TParsedFormat::General
+                               : SectionIsDate(sec) ? TParsedFormat::Date
+                                                    : TParsedFormat::Number);
+    return cache.emplace(Format, std::move(parsed)).first->second;
 }
 
 // The date part of a format section.
@@ -268,7 +295,8 @@ void SplitDigits(double Value, int Decimals, AnsiString& Int, AnsiString& Frac) 
     const double a = std::fabs(Value);
     if (!(a > 0) || !std::isfinite(a)) return;
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", a);
+    // What "%.14e" writes, without the cost of printf.
+    *std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14).ptr = '\0';
     // buf is "d.dddddddddddddde[+-]x": 15 digits, the first one at 10^exponent.
     AnsiString digits;
     const char* p = buf;
@@ -898,8 +926,8 @@ AnsiString FormatValue(const Variant& Value, const AnsiString& Format, bool Date
                 return "#VALUE!";
         }
     }
-    const std::vector<AnsiString> sections =
-        Sections(Format.empty() ? AnsiString("General") : Format);
+    const TParsedFormat& parsed = ParsedFormat(Format.empty() ? AnsiString("General") : Format);
+    const std::vector<AnsiString>& sections = parsed.Sections;
     if (Value.IsString()) {
         if (sections.size() >= 4) {
             AnsiString out;
@@ -938,12 +966,13 @@ AnsiString FormatValue(const Variant& Value, const AnsiString& Format, bool Date
         idx = 2;
     }
     const AnsiString& sec = sections[idx];
+    const TParsedFormat::Kind kind = parsed.Kinds[idx];
     // A number in a text-formatted cell shows as under General.
-    if (Upper(sec) == "GENERAL" || sec.empty() || SectionIsText(sec)) {
-        const AnsiString g = FormatGeneral(dropSign ? -v : v);
-        return sec.empty() && idx > 0 ? AnsiString() : g;
+    if (kind == TParsedFormat::General) {
+        if (sec.empty() && idx > 0) return {};
+        return FormatGeneral(dropSign ? -v : v);
     }
-    if (SectionIsDate(sec)) {
+    if (kind == TParsedFormat::Date) {
         const double serial = v + (Date1904 ? 1462 : 0);
         if (serial < -657434 || serial > 2958465.99999) return "########";
         return FormatDateSection(sec, serial);
