@@ -23,6 +23,9 @@ struct TCarrelonPrivate::TTextLoad {
     // The number of fields SplitFields gives, found faster where it can be.
     std::function<std::size_t(std::string_view)> CountFields;
     AnsiString (*FieldText)(const TTextField&) = nullptr;
+    // True when FieldText gives a field without doubled quotes as its characters stand, so that
+    // they can be stored without a copy of their own.
+    bool AsItStands = false;
     // True: the grid keeps exactly one row per line; false: rows only grow.
     bool ExactRows = false;
 };
@@ -106,6 +109,7 @@ bool TCarrelon::LoadFromStrings(TStrings* Strings) {
     Load.SplitFields = SplitAtTabs;
     Load.CountFields = CountTabSeparated;
     Load.FieldText = PlainFieldText;
+    Load.AsItStands = true;
     return d->LoadText(Load);
 }
 
@@ -127,6 +131,7 @@ bool TCarrelon::LoadFromCSV(const AnsiString& FileName) {
         return CountCSVFields(Line, Separator);
     };
     Load.FieldText = CSVFieldText;
+    Load.AsItStands = true;
     Load.ExactRows = true;
     return d->LoadTextFile(FileName, SplitCSVLines, Load);
 }
@@ -182,12 +187,12 @@ bool TCarrelonPrivate::LoadText(const TTextLoad& Load) {
     // lock stays held and spreadsheet mode off, so a plain cell takes its text as SetText
     // would store it, leaving out the steps that then have nothing to do.
     const bool Direct = !q->OnCellTextChanged;
-    const auto Store = [this](TCarrelonCell* Cell, TCarrelonCol* Col, const AnsiString& S,
+    const auto Store = [this](TCarrelonCell* Cell, TCarrelonCol* Col, std::string_view S,
                               bool MayHoldBreaks) {
         AnsiString Normalised;
         const bool Normal = CarrelonCellTextIsNormal(S, MayHoldBreaks);
-        if (!Normal) Normalised = CarrelonNormaliseCellText(S);
-        const AnsiString& T = Normal ? S : Normalised;
+        if (!Normal) Normalised = CarrelonNormaliseCellText(AnsiString(S));
+        const std::string_view T = Normal ? S : std::string_view(Normalised);
         if (T.empty() && Cell->FValue.IsUnassigned()) return;
         if (!Cell->FValue.IsUnassigned() && Cell->FValue.EqualsString(S)) return;
         if (T.empty())
@@ -242,11 +247,14 @@ bool TCarrelonPrivate::LoadText(const TTextLoad& Load) {
                     }
                     TCarrelonCol* Column = FCols[Col];
                     TCarrelonCell* Cell = Column->CellList()[Row];
-                    const AnsiString Text = Load.FieldText(Fields[j]);
-                    if (Direct && (!Cell->FProperties || Cell->FProperties->FFormula.empty()))
-                        Store(Cell, Column, Text, LineBreaks);
-                    else
-                        Cell->SetText(Text);
+                    if (Direct && (!Cell->FProperties || Cell->FProperties->FFormula.empty())) {
+                        if (Load.AsItStands && !Fields[j].DoubledQuotes)
+                            Store(Cell, Column, Fields[j].Text, LineBreaks);
+                        else
+                            Store(Cell, Column, Load.FieldText(Fields[j]), LineBreaks);
+                    } else {
+                        Cell->SetText(Load.FieldText(Fields[j]));
+                    }
                 }
             }
         },

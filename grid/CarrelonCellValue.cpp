@@ -20,7 +20,7 @@ void TCarrelonCellValue::Clear() {
     Release();
 }
 
-void TCarrelonCellValue::AssignText(const AnsiString& S) {
+void TCarrelonCellValue::AssignText(std::string_view S) {
     if (S.size() <= kInlineCapacity) {
         Release();
         FBytes[0] = kInlineText;
@@ -123,7 +123,7 @@ AnsiString TCarrelonCellValue::StringValue() const {
     return {};
 }
 
-bool TCarrelonCellValue::EqualsString(const AnsiString& S) const {
+bool TCarrelonCellValue::EqualsString(std::string_view S) const {
     if (Kind() == kInlineText)
         return S.size() == FBytes[1] && std::memcmp(S.data(), FBytes + 2, S.size()) == 0;
     if (Kind() == kHeapText) return *Payload<AnsiString*>() == S;

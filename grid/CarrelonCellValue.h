@@ -22,8 +22,8 @@ public:
     ~TCarrelonCellValue() { Release(); }
 
     void Assign(const Variant& V);
-    void AssignText(const AnsiString& S);  // as a string variant; empty text stores a string too
-    void Clear();                          // Unassigned
+    void AssignText(std::string_view S);  // as a string variant; empty text stores a string too
+    void Clear();                         // Unassigned
 
     Variant Get() const;
     bool IsUnassigned() const { return Kind() == kEmpty; }
@@ -44,7 +44,7 @@ public:
         return {};
     }
     // True when the stored value is a string equal to S.
-    bool EqualsString(const AnsiString& S) const;
+    bool EqualsString(std::string_view S) const;
 
 private:
     enum Kinds : Byte {

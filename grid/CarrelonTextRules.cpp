@@ -10,7 +10,7 @@
 
 namespace carrelon {
 
-bool CarrelonCellTextIsNormal(const AnsiString& S) {
+bool CarrelonCellTextIsNormal(std::string_view S) {
     if (S.empty()) return true;
     if (static_cast<unsigned char>(S.back()) <= ' ') return false;
     // Most cell texts are short: a plain loop costs less than two searches.
@@ -23,7 +23,7 @@ bool CarrelonCellTextIsNormal(const AnsiString& S) {
            std::memchr(S.data(), '\r', S.size()) == nullptr;
 }
 
-bool CarrelonCellTextIsNormal(const AnsiString& S, bool MayHoldBreaks) {
+bool CarrelonCellTextIsNormal(std::string_view S, bool MayHoldBreaks) {
     if (MayHoldBreaks) return CarrelonCellTextIsNormal(S);
     return S.empty() || static_cast<unsigned char>(S.back()) > ' ';
 }

@@ -2,6 +2,8 @@
 // letters, and a few small helpers shared by the model's files.
 #pragma once
 
+#include <string_view>
+
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Variant.h"
 
@@ -13,9 +15,9 @@ class TFont;
 // are taken from the left, so CR LF CR LF stays two breaks.
 AnsiString CarrelonNormaliseCellText(const AnsiString& S);
 // True when S is stored as it is (no line break, no trailing blank).
-bool CarrelonCellTextIsNormal(const AnsiString& S);
+bool CarrelonCellTextIsNormal(std::string_view S);
 // The same for a text that surely holds no CR or LF unless MayHoldBreaks.
-bool CarrelonCellTextIsNormal(const AnsiString& S, bool MayHoldBreaks);
+bool CarrelonCellTextIsNormal(std::string_view S, bool MayHoldBreaks);
 // The display text of a value: Booleans upper-cased, currency in the locale's currency
 // format, whole-minute times without their seconds.
 AnsiString CarrelonValueText(const Variant& V);
