@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -108,6 +109,16 @@ AnsiString Upper(AnsiString S) {
     return S;
 }
 
+// Whether S holds Word (capitals) at Pos, in any case.
+bool HasWordAt(const AnsiString& S, size_t Pos, std::string_view Word) {
+    if (Pos > S.size() || S.size() - Pos < Word.size()) return false;
+    for (size_t k = 0; k < Word.size(); ++k) {
+        const char c = S[Pos + k];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != Word[k]) return false;
+    }
+    return true;
+}
+
 // A format code split into its sections, each with the way it shows a number. Cells share a
 // handful of formats, so the split is kept per code instead of being redone for every cell.
 struct TParsedFormat {
@@ -145,8 +156,9 @@ AnsiString FormatDateSection(const AnsiString& S, double Serial) {
     const int msec = static_cast<int>(static_cast<long long>(rest) % 1000);
     int hh = static_cast<int>(secTotal / 3600), mi = static_cast<int>(secTotal / 60 % 60),
         ss = static_cast<int>(secTotal % 60);
-    const bool ampm =
-        Upper(S).find("AM/PM") != AnsiString::npos || Upper(S).find("A/P") != AnsiString::npos;
+    bool ampm = false;
+    for (size_t k = 0; k < S.size() && !ampm; ++k)
+        ampm = HasWordAt(S, k, "AM/PM") || HasWordAt(S, k, "A/P");
     int shownHour = hh;
     if (ampm) shownHour = hh % 12 == 0 ? 12 : hh % 12;
     const int weekday = static_cast<int>(std::fmod(std::fmod(day - 1, 7) + 7, 7));  // 0 = Sunday
@@ -199,12 +211,12 @@ AnsiString FormatDateSection(const AnsiString& S, double Serial) {
             i = end == AnsiString::npos ? S.size() : end + 1;
             continue;
         }
-        if (Upper(S.substr(i, 5)) == "AM/PM") {
+        if (HasWordAt(S, i, "AM/PM")) {
             out += hh < 12 ? "AM" : "PM";
             i += 5;
             continue;
         }
-        if (Upper(S.substr(i, 3)) == "A/P") {
+        if (HasWordAt(S, i, "A/P")) {
             out += hh < 12 ? (c == 'a' ? "a" : "A") : (c == 'a' ? "p" : "P");
             i += 3;
             continue;
