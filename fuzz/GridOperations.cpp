@@ -35,6 +35,7 @@
 #include "fuzz/support/FuzzSupport.h"
 #include "grid/Carrelon.h"
 #include "grid/CarrelonInplaceEditor.h"
+#include "grid/ScopeExit.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/Timers.h"
@@ -158,6 +159,7 @@ struct TMachine {
     std::size_t InputSize = 0, StepArgs = 0;
     std::uint8_t StepOp = 0;
     bool Hostile = false;  // hostile handlers were added
+    int Nested = 0;        // steps a hostile handler runs again inside the step in progress
 };
 
 TMachine& Machine();
@@ -397,8 +399,8 @@ void Reset(TMachine& M) {
 
 // An oracle of what a step does to the grid, which holds only while no hostile handler may
 // change the grid from inside the step.
-#define CALM_CHECK(Condition, Detail)                \
-    do {                                             \
+#define CALM_CHECK(Condition, Detail)                  \
+    do {                                               \
         if (!M.Hostile) FUZZ_CHECK(Condition, Detail); \
     } while (false)
 
@@ -1369,7 +1371,11 @@ void Step(TMachine& M, TProgram& P, std::uint8_t Op, std::string& What) {
                     break;
             }
             What += " -> " + std::to_string(Result);
-            FUZZ_CHECK(!Printer()->GetPrinting(), M.Trace + What + ": the print job stayed open");
+            // A print run again from a page event of the print in progress is refused while
+            // the outer one holds the job.
+            if (M.Nested == 0)
+                FUZZ_CHECK(!Printer()->GetPrinting(),
+                           M.Trace + What + ": the print job stayed open");
             if (!Closed || G->GetEditorMode()) break;
             CALM_CHECK(Fingerprint(G) == Before, M.Trace + What + ": printing changed the grid" +
                                                      Differs(Before, Fingerprint(G)));
@@ -1379,16 +1385,16 @@ void Step(TMachine& M, TProgram& P, std::uint8_t Op, std::string& What) {
             const std::vector<carrelon::test::THostileEvent>& Events =
                 carrelon::test::HostileEvents();
             const carrelon::test::THostileEvent& E = Events[P.Byte() % Events.size()];
-            const carrelon::test::THostility H =
-                carrelon::test::AllHostilities[Arg(P.Byte() % 4)];
+            const carrelon::test::THostility H = carrelon::test::AllHostilities[Arg(P.Byte() % 4)];
             const int Nth = static_cast<int>(Arg(1 + P.Byte() % 4));
             What += std::string(" ") + E.Name;
             M.Hostile = true;
             E.Install(G, carrelon::test::HostileHook(
-                             H, Nth, std::make_shared<carrelon::test::THostileCounter>(),
-                             [&M] {
+                             H, Nth, std::make_shared<carrelon::test::THostileCounter>(), [&M] {
                                  TProgram Again(M.Input + M.StepArgs, M.InputSize - M.StepArgs);
                                  std::string Ignored;
+                                 ++M.Nested;
+                                 TScopeExit Done([&M] { --M.Nested; });
                                  Step(M, Again, M.StepOp, Ignored);
                              }));
             break;

@@ -237,6 +237,8 @@ void TCarrelonPrivate::MoveAnchor(const TGridCoord& NewAnchor) {
     if (!CanSelect) return;
 
     q->Update();
+    // The handler, or one of the painting, may have shrunk the grid past the target.
+    if (!InsideGrid(NewAnchor.X, NewAnchor.Y)) return;
     const TGridRect Old = q->TCustomGrid::GetSelection();
     const TGridCoord View = SelectionView();
     if (!TargetOutsideFixed(NewAnchor.X, NewAnchor.Y)) {

@@ -529,6 +529,13 @@ const std::vector<TOperation>& Operations() {
              Click(S.Grid, P.X, P.Y, TShiftState{ssCtrl});
              return true;
          }},
+        // On the last row and column: a handler that shrinks the grid takes the target away.
+        {"ShiftClickCorner", [](TScene& S) { S.Grid->SetRowCount(8); },
+         [](TScene& S) {
+             const TPoint P = S.Middle(5, 7);
+             Click(S.Grid, P.X, P.Y, TShiftState{ssShift});
+             return true;
+         }},
         {"RightClick", nullptr,
          [](TScene& S) {
              const TPoint P = S.Middle(2, 3);

@@ -5,6 +5,7 @@
 // grid-operation fuzz target.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "grid/Carrelon.h"
+#include "tests/support/CarrelonTestAccess.h"
 
 namespace carrelon::test {
 
@@ -40,8 +42,12 @@ void Chain(TCarrelon* Grid, E& Event, THostileHook Hook, G Given) {
         return;
     }
     Event = [Grid, Base = std::move(Event), Hook = std::move(Hook), Given](auto&&... A) {
+        const std::uint64_t Before = TCarrelonTestAccess::Internals(Grid).FStore.Changes();
         if (Base) Base(A...);
-        Hook(Grid, Given(A...));
+        THostileGiven Named = Given(A...);
+        // The handler before this one may have freed the cell the event named.
+        if (TCarrelonTestAccess::Internals(Grid).FStore.Changes() != Before) Named.Cell = nullptr;
+        Hook(Grid, Named);
     };
 }
 
