@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "grid/CarrelonInplaceEditor.h"
 #include "grid/CarrelonPrivate.h"
+#include "grid/editing/CarrelonInplaceEditor.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/WindowWidgetQt.h"
 

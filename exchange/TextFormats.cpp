@@ -8,8 +8,8 @@
 
 #include "exchange/TextSplitting.h"
 #include "grid/CarrelonPrivate.h"
-#include "grid/CarrelonTextRules.h"
 #include "grid/ScopeExit.h"
+#include "grid/model/CarrelonTextRules.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileContent.h"
 #include "platform/rtl/Lists.h"

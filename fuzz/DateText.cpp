@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "fuzz/support/FuzzSupport.h"
-#include "grid/EditControlRoutines.h"
+#include "grid/editing/EditControlRoutines.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Locale.h"
 

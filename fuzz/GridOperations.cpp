@@ -34,8 +34,8 @@
 
 #include "fuzz/support/FuzzSupport.h"
 #include "grid/Carrelon.h"
-#include "grid/CarrelonInplaceEditor.h"
 #include "grid/ScopeExit.h"
+#include "grid/editing/CarrelonInplaceEditor.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/Timers.h"

@@ -18,7 +18,7 @@
 #include "exchange/TextSplitting.h"
 #include "fuzz/support/FuzzSupport.h"
 #include "grid/CarrelonPrivate.h"
-#include "grid/CarrelonTextRules.h"
+#include "grid/model/CarrelonTextRules.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Locale.h"
 

@@ -26,15 +26,15 @@
 #include <memory>
 #include <vector>
 
-#include "grid/CarrelonBorders.h"
-#include "grid/CarrelonCell.h"
-#include "grid/CarrelonCol.h"
 #include "grid/CarrelonEvents.h"
 #include "grid/CarrelonOptions.h"
-#include "grid/CarrelonPrintSettings.h"
 #include "grid/CarrelonTypes.h"
-#include "grid/ClipboardCells.h"
-#include "grid/Selection.h"
+#include "grid/clipboard/ClipboardCells.h"
+#include "grid/model/CarrelonBorders.h"
+#include "grid/model/CarrelonCell.h"
+#include "grid/model/CarrelonCol.h"
+#include "grid/model/Selection.h"
+#include "grid/printing/CarrelonPrintSettings.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/grids/Grids.h"
 #include "platform/rtl/Exceptions.h"

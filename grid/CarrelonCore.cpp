@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <new>
 
-#include "grid/CarrelonFormulas.h"
-#include "grid/CarrelonInplaceEditor.h"
 #include "grid/CarrelonPrivate.h"
-#include "grid/CarrelonTextRules.h"
 #include "grid/ScopeExit.h"
+#include "grid/editing/CarrelonInplaceEditor.h"
+#include "grid/formulas/CarrelonFormulas.h"
+#include "grid/model/CarrelonTextRules.h"
 #include "platform/controls/Messages.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Graphics.h"

@@ -1,8 +1,8 @@
 // TCarrelon: the run-time parts beside the model (the in-place editor with its menu, the
 // check-box images), the pointers the grid drops when a cell is freed, the redraw switch and
 // the out-of-memory message.
-#include "grid/CarrelonInplaceEditor.h"
 #include "grid/CarrelonPrivate.h"
+#include "grid/editing/CarrelonInplaceEditor.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/Messages.h"

@@ -13,7 +13,7 @@
 //   control's friend.
 // - Columns, cells and the selection keep their internals private and list this class and
 //   TCarrelon as friends. Cells and columns are made and freed only by the column store
-//   (grid/ColumnStore.h), which also makes every change of the column lists.
+//   (grid/model/ColumnStore.h), which also makes every change of the column lists.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +26,8 @@
 
 #include "formulas/ReferenceRewrite.h"
 #include "grid/Carrelon.h"
-#include "grid/ColumnStore.h"
 #include "grid/ScopeExit.h"
+#include "grid/model/ColumnStore.h"
 #include "platform/controls/Controls.h"
 #include "platform/rtl/DateTime.h"
 
@@ -95,7 +95,7 @@ public:
     int FColumnCounter = 0;  // the next column's creation number
     long long FCellBudget = TCarrelon::DefaultCellBudget;
 
-    // ==== Columns and counts (grid/CarrelonCore.cpp, grid/CarrelonModel.cpp) ====================
+    // ==== Columns and counts (grid/CarrelonCore.cpp, grid/model/CarrelonModel.cpp) ===============
     // Owns the columns and cells; every change of the lists goes through it.
     TCarrelonColumnStore FStore{q};
     // The store's lists, read-only.
@@ -130,7 +130,7 @@ public:
     int FOwnFixedRows = 0;       // FixedRows; may equal RowCount
     int FAbsoluteFixedCols = 0;  // fixed columns counted among all columns
 
-    // ==== Structural edits (grid/Structure.cpp) =================================================
+    // ==== Structural edits (grid/structure/Structure.cpp) ========================================
     // The bodies of the control's virtual workers (DoInsertRow, ...); the public edits reach
     // them only through those. Their callers test the arguments. The first two report "Out of
     // memory" and change nothing when they cannot allocate.
@@ -167,7 +167,7 @@ public:
         return Result;
     }
 
-    // ==== Merging and sorting (grid/Merge.cpp, grid/Sort.cpp) ===================================
+    // ==== Merging and sorting (grid/structure/Merge.cpp, Sort.cpp) ===============================
     // The end of every merge: value and formula of the surviving cell, selection, recalculation
     // and re-measuring of ARow.
     struct TMergeScan;
@@ -176,7 +176,7 @@ public:
     // row fitting or repaint and recalculation follow. False ("Out of memory" shown) when the
     // cells for its slots cannot be had.
     bool SplitCell(TCarrelonCell* Cell);
-    // One sort of the rows by the key column (grid/Sort.cpp).
+    // One sort of the rows by the key column (grid/structure/Sort.cpp).
     struct TSortRun;
     // The sort behind Sort once it started: OnStartSort, the new order, the current cell moved
     // along. False when refused or stopped.
@@ -234,7 +234,7 @@ public:
     // A copy of the grid font after the previous font change.
     std::unique_ptr<TFont> FFontShadow;
 
-    // ==== Editor (grid/EditorGate.cpp, grid/EditorPlacement.cpp, grid/EditorMessages.cpp) ======
+    // ==== Editor (grid/editing/EditorGate.cpp, EditorPlacement.cpp, EditorMessages.cpp) ==========
     // The gate of every operation that changes what the editor shows: closes an open editor
     // with commit; true when it stays open (the application refused to leave the cell), and the
     // caller then abandons its work. The control's CheckEditorMode, CheckAlwaysShowEditor,
@@ -293,7 +293,7 @@ public:
     // After the base grid's own navigation moved the current cell: the selected list follows
     // the new selection rectangle. True when the current cell moved.
     bool RelistAfterBaseMove(TGridCoord Before);
-    // Application-supplied edit controls (grid/EditControl*.cpp). Opening: prepares, fills,
+    // Application-supplied edit controls (grid/editing/EditControl*.cpp). Opening: prepares, fills,
     // places, shows and hooks FEditControl over the editor rectangle R with the working text;
     // the view scrolls once, to TopRow ScrollTo or further when the control needs it. A control
     // that could not take the focus there is refused and no editor opens.
@@ -359,7 +359,7 @@ public:
     // The cell a commit is storing into; cleared when the cell is freed meanwhile.
     TCarrelonCell* FCommitCell = nullptr;
 
-    // ==== Keyboard and focus (grid/Keyboard.cpp, grid/Focus.cpp) ================================
+    // ==== Keyboard and focus (grid/input/Keyboard.cpp, grid/editing/Focus.cpp) ===================
     // Steps of KeyDown after OnKeyDown: the editor keys, Space on a button, Enter's options, then
     // navigation to the target the key tables give, through the editor gate and DoFocusCell.
     void HandleKey(Word& Key, TShiftState Shift);
@@ -387,14 +387,14 @@ public:
     TCustomForm* FCloseQueryForm = nullptr;
     std::function<void(TObject* Sender, bool& CanClose)> FSavedCloseQuery;
 
-    // ==== Clipboard keys (grid/ClipboardKeys.cpp) ================================================
+    // ==== Clipboard keys (grid/clipboard/ClipboardKeys.cpp) ======================================
     // Ctrl+C / Ctrl+Ins, Ctrl+X / Shift+Del, Ctrl+V / Shift+Ins, and Del.
     void CopySelectionToClipboard();
     void CutSelectionToClipboard();
     void PasteCellsFromClipboard();
     void ClearSelectionByKey();
 
-    // ==== Clipboard (grid/Clipboard.cpp, grid/Paste.cpp) ========================================
+    // ==== Clipboard (grid/clipboard/Clipboard.cpp, Paste.cpp) ====================================
     // Fills a clipboard record from a cell: its effective attributes, own hint and selected
     // colours, its borders and a copy of its graphic.
     void FillClipboardCell(TCarrelonClipboardCell& S, TCarrelonCell* Cell);
@@ -429,10 +429,10 @@ public:
     // here, so the paste skips it (see TCellWatch).
     std::vector<TCarrelonCell*> FWatchedCells;
 
-    // ==== Find and hints (grid/Find.cpp) =========================================================
+    // ==== Find and hints (grid/clipboard/Find.cpp) ===============================================
     bool DoFind(const AnsiString& Text, const AnsiString* Replacement, TFindOptions Options);
 
-    // ==== Mouse and hints (grid/Mouse.cpp) ======================================================
+    // ==== Mouse and hints (grid/input/Mouse.cpp) =================================================
     TCarrelonCell* CellAt(TGridCoord P) const;
     // The slot may become current (outside the fixed parts unless they are selectable).
     bool SelectableSlot(TGridCoord P) const;
@@ -461,7 +461,7 @@ public:
     TCarrelonCell* FPushedButtonCell = nullptr;
     TCarrelonCell* FPendingResizeCell = nullptr;
 
-    // ==== Selection (grid/SelectionMoves.cpp) ====================================================
+    // ==== Selection (grid/input/SelectionMoves.cpp) ==============================================
     // Puts the current cell on the first selectable cell and refills the selected list.
     void Initialize();
     // Clamps the current cell and anchor and rebuilds or prunes the selected list.
@@ -492,7 +492,7 @@ public:
     // Set when SelectCell refused the move in progress.
     bool FSelectVetoed = false;
 
-    // ==== Sizing (grid/RowFitting.cpp, grid/ColumnFitting.cpp, grid/SizingDrag.cpp) =============
+    // ==== Sizing (grid/input/RowFitting.cpp, ColumnFitting.cpp, SizingDrag.cpp) ==================
     struct TRowFitScratch;
     // Fits the row to its contents when the options ask for it; true when its height changed.
     bool ResizeRow(int ARow);
@@ -592,7 +592,7 @@ public:
     // While set, the base grid's row-heights notification is not acted on.
     bool FMuteRowHeightsChanged = false;
 
-    // ==== Update lock and repaint (grid/Repaint.cpp) =============================================
+    // ==== Update lock and repaint (grid/painting/Repaint.cpp) ====================================
     // Enters the lock; true when this call raised the depth (only then may it leave it).
     bool TryDisableControls();
     // True when a cell or column may issue a repaint now.
@@ -614,7 +614,7 @@ public:
     bool FIniLoading = false;
     std::int32_t FLastWindowStyle = 0;
 
-    // ==== Painting (grid/Paint*.cpp) =============================================================
+    // ==== Painting (grid/painting/Paint*.cpp) ====================================================
     // Client x of a column's left edge and y of a row's top edge; a slot scrolled out towards
     // the start lies before the fixed boundary (possibly negative).
     int GetX(int Index) const;
@@ -642,7 +642,7 @@ public:
     void ExcludeFixedBands(int ACol, int ARow);
     bool IsHeadingSlot(int ACol, int ARow) const;
     TColor FixedLineColor(bool Heading) const;
-    // One slot being painted at run time (grid/PaintCell.cpp).
+    // One slot being painted at run time (grid/painting/PaintCell.cpp).
     struct TCellPaint;
     // Clip exclusions already made in the current paint pass, so each is made once.
     struct TPaintPass {
@@ -659,7 +659,7 @@ public:
     std::unique_ptr<TBitmap> FUncheckedImage;
     std::unique_ptr<TBitmap> FCheckedImage;
 
-    // ==== Appearance (grid/Appearance.cpp) =======================================================
+    // ==== Appearance (grid/painting/Appearance.cpp) ==============================================
     void ApplyLineColourRule();
     void ApplyFixedLineContrast(TColor Value);
     void PushFontColour(TColor Colour);
@@ -667,7 +667,7 @@ public:
     void DropOwnFonts();
     void ResetCellColours(bool Selected);
 
-    // ==== Formulas (grid/FormulaBridge.cpp) ======================================================
+    // ==== Formulas (grid/formulas/FormulaBridge.cpp) =============================================
     // Evaluates the cell's formula into its value; true when the value changed.
     bool AnalyzeExpression(TCarrelonCell* Cell);
     // The recalculation that follows an edit of one cell (its text, value or formula): made

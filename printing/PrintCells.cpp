@@ -3,7 +3,7 @@
 // done, so that no later background covers them.
 #include <algorithm>
 
-#include "grid/PaintSupport.h"
+#include "grid/painting/PaintSupport.h"
 #include "platform/graphics/DrawText.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/WinGdi.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "grid/Carrelon.h"
-#include "grid/CarrelonInplaceEditor.h"
+#include "grid/editing/CarrelonInplaceEditor.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Locale.h"
 #include "tests/support/CarrelonTestAccess.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/CarrelonInplaceEditor.h"
+#include "grid/editing/CarrelonInplaceEditor.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinUser.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <limits>
 
-#include "grid/CarrelonInplaceEditor.h"
+#include "grid/editing/CarrelonInplaceEditor.h"
 #include "platform/controls/Messages.h"
 #include "platform/graphics/Image.h"
 #include "tests/support/CarrelonTestAccess.h"

@@ -1,6 +1,6 @@
 #include "tests/support/GridFixture.h"
 
-#include "grid/CarrelonInplaceEditor.h"
+#include "grid/editing/CarrelonInplaceEditor.h"
 #include "tests/support/CarrelonTestAccess.h"
 #include "tests/support/ControlsTestSupport.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "grid/Carrelon.h"
-#include "grid/ClipboardCells.h"
+#include "grid/clipboard/ClipboardCells.h"
 #include "platform/devices/Clipboard.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Pictures.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "grid/CarrelonCellPool.h"
+#include "grid/model/CarrelonCellPool.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Random.h"

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <utility>
 
-#include "grid/CarrelonInplaceEditor.h"
+#include "grid/editing/CarrelonInplaceEditor.h"
 #include "tests/support/CarrelonTestAccess.h"
 #include "tests/support/ControlsTestSupport.h"
 #include "tests/support/GridFixture.h"
