@@ -12,6 +12,7 @@
 
 #include "grid/CarrelonPrivate.h"
 #include "grid/editing/CarrelonInplaceEditor.h"
+#include "grid/editing/EditorState.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/WindowWidgetQt.h"
 
@@ -46,7 +47,9 @@ struct EditFrame {
         Application()->ProcessMessages();
     }
 
-    TCarrelonInplaceEditor* Editor() const { return TCarrelonPrivate::Of(Grid).FInplaceEditor; }
+    TCarrelonInplaceEditor* Editor() const {
+        return TCarrelonPrivate::Of(Grid).EditorState().FInplaceEditor;
+    }
 
     // The i-th formula cell: from the third column on, row by row.
     TCarrelonCell* Formula(int i) const {

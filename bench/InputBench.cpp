@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "grid/CarrelonPrivate.h"
+#include "grid/input/InputState.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/WindowWidgetQt.h"
@@ -203,7 +204,7 @@ void BM_AutoScrollTick(benchmark::State& State) {
         State.PauseTiming();
         if (G->GetRow() != 1 || P.ReadFAnchor().Y >= 199'000) {
             G->FocusCell(1, 1);
-            P.MoveAnchor(TGridCoord{Cols, 1});
+            P.InputState().MoveAnchor(TGridCoord{Cols, 1});
         }
         State.ResumeTiming();
         G->TimedScroll(TScrollDirections{sdDown});

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "grid/CarrelonPrivate.h"
+#include "grid/input/InputState.h"
 
 using namespace carrelon;
 
@@ -27,7 +28,7 @@ void BM_ShiftSelectMillionByTen(benchmark::State& State) {
         State.PauseTiming();
         G->FocusCell(1, 1);
         State.ResumeTiming();
-        TCarrelonPrivate::Of(G.get()).MoveAnchor(TGridCoord{kCols, kRows});
+        TCarrelonPrivate::Of(G.get()).InputState().MoveAnchor(TGridCoord{kCols, kRows});
         benchmark::DoNotOptimize(G->GetSelectedCells()->GetCount());
     }
     State.counters["cells"] = G->GetSelectedCells()->GetCount();
@@ -40,9 +41,9 @@ void BM_ShrinkMillionByTen(benchmark::State& State) {
     for (auto _ : State) {
         State.PauseTiming();
         G->FocusCell(1, 1);
-        TCarrelonPrivate::Of(G.get()).MoveAnchor(TGridCoord{kCols, kRows});
+        TCarrelonPrivate::Of(G.get()).InputState().MoveAnchor(TGridCoord{kCols, kRows});
         State.ResumeTiming();
-        TCarrelonPrivate::Of(G.get()).MoveAnchor(TGridCoord{1, 1});
+        TCarrelonPrivate::Of(G.get()).InputState().MoveAnchor(TGridCoord{1, 1});
         benchmark::DoNotOptimize(G->GetSelectedCells()->GetCount());
     }
 }
@@ -52,7 +53,7 @@ BENCHMARK(BM_ShrinkMillionByTen)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ContainsInLargeSelection(benchmark::State& State) {
     auto G = MakeGrid();
     G->FocusCell(1, 1);
-    TCarrelonPrivate::Of(G.get()).MoveAnchor(TGridCoord{kCols, kRows});
+    TCarrelonPrivate::Of(G.get()).InputState().MoveAnchor(TGridCoord{kCols, kRows});
     int r = 1;
     for (auto _ : State) {
         benchmark::DoNotOptimize(G->GetCells(5, r)->GetSelected());

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "grid/CarrelonPrivate.h"
+#include "grid/exchange/ExchangeState.h"
 #include "platform/graphics/Pictures.h"
 
 namespace carrelon {
@@ -31,18 +32,18 @@ bool TCarrelon::SaveToBitmap(TBitmap* Bitmap) {
     std::unique_ptr<TCarrelonSelection> Selection = std::move(d->FSelectedCells);
     if (d->FModel) d->FSelectedCells.reset(new TCarrelonSelection(this));
     d->FCarrelonOptions.Exclude(cloDrawFocusSelected).Exclude(cloDrawFocusRectangle);
-    const bool Rendering = d->FRenderingBitmap;
-    d->FRenderingBitmap = true;
+    const bool Rendering = d->ExchangeState().FRenderingBitmap;
+    d->ExchangeState().FRenderingBitmap = true;
     // A handler of the painting (OnDisplayText) may change the grid: cells it frees leave the
     // grid's own selection too, which then follows the grid as it is.
-    TCarrelonSelection* const Stashed = d->FStashedSelection;
-    d->FStashedSelection = Selection.get();
+    TCarrelonSelection* const Stashed = d->ExchangeState().FStashedSelection;
+    d->ExchangeState().FStashedSelection = Selection.get();
     const std::uint64_t Changes = d->FStore.Changes();
     const auto Restore = [&] {
-        d->FRenderingBitmap = Rendering;
+        d->ExchangeState().FRenderingBitmap = Rendering;
         d->FCarrelonOptions = Options;
         d->FSelectedCells = std::move(Selection);
-        d->FStashedSelection = Stashed;
+        d->ExchangeState().FStashedSelection = Stashed;
     };
     try {
         PaintViewTo(Bitmap->GetCanvas(), 0, 0, static_cast<int>(W), static_cast<int>(H));

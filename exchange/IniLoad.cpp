@@ -4,6 +4,7 @@
 
 #include "exchange/CarrelonIniFile.h"
 #include "grid/ScopeExit.h"
+#include "grid/exchange/ExchangeState.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/WinUser.h"
@@ -96,7 +97,7 @@ void TCarrelonIniLoader::ApplyGrid() {
 }
 
 void TCarrelonIniLoader::ApplyPrint() {
-    TCarrelonPrintMargins& M = *d.FPrintMargins;
+    TCarrelonPrintMargins& M = *d.q->GetPrintMargins();
     // From zero, so that each margin is measured against its opposite as staged.
     M.SetLeft(0);
     M.SetTop(0);
@@ -106,7 +107,7 @@ void TCarrelonIniLoader::ApplyPrint() {
     M.SetTop(S.Grid.Margins[1]);
     M.SetRight(S.Grid.Margins[2]);
     M.SetBottom(S.Grid.Margins[3]);
-    TCarrelonPrintHeaderFooter* Parts[2] = {d.FPrintHeader.get(), d.FPrintFooter.get()};
+    TCarrelonPrintHeaderFooter* Parts[2] = {d.q->GetPrintHeader(), d.q->GetPrintFooter()};
     for (int i = 0; i < 2; ++i) {
         const TIniPrintStage& p = S.Grid.Print[i];
         Parts[i]->SetDistance(0);
@@ -360,11 +361,11 @@ bool TCarrelon::DoLoadFromIniFile(const AnsiString& FileName, TStrings* Strings)
     const bool Spreadsheet = d->FSpreadsheetEnabled;
     d->FSpreadsheetEnabled = false;
     d->FSelectedCells->List().Clear();
-    d->FIniLoading = true;
+    d->ExchangeState().FIniLoading = true;
     // The clean-up every load ends with; a failed one (only a failed allocation can fail
     // here) keeps what was applied and recalculates nothing.
     auto Finish = [&](bool SpreadsheetEnabled, bool Recalc) {
-        d->FIniLoading = false;
+        d->ExchangeState().FIniLoading = false;
         d->Initialize();
         d->FSpreadsheetEnabled = SpreadsheetEnabled;
         TScopeExit Unlock([&] {

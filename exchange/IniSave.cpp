@@ -132,7 +132,7 @@ void TCarrelonIniWriter::WriteGrid() {
     Int("EditFontColor", d.FEditFontColor);
     Int("SelectionFontColor", d.FSelectionFontColor);
     WriteFont(S, *G->GetFont());
-    const TCarrelonPrintMargins& M = *d.FPrintMargins;
+    const TCarrelonPrintMargins& M = *d.q->GetPrintMargins();
     FIni.WriteFloat(S, "PrintMargins.Left", M.GetLeft());
     FIni.WriteFloat(S, "PrintMargins.Top", M.GetTop());
     FIni.WriteFloat(S, "PrintMargins.Right", M.GetRight());
@@ -163,7 +163,7 @@ void TCarrelonIniWriter::WriteFont(const AnsiString& Section, const TFont& Font)
 }
 
 void TCarrelonIniWriter::WritePrintSettings() {
-    const TCarrelonPrintHeaderFooter* Parts[2] = {d.FPrintHeader.get(), d.FPrintFooter.get()};
+    const TCarrelonPrintHeaderFooter* Parts[2] = {d.q->GetPrintHeader(), d.q->GetPrintFooter()};
     const char* Names[2] = {"PrintHeader", "PrintFooter"};
     for (int i = 0; i < 2; ++i) {
         const TStrings& Lines = *Parts[i]->GetLines();

@@ -9,6 +9,7 @@
 #include "exchange/TextSplitting.h"
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
+#include "grid/exchange/ExchangeState.h"
 #include "grid/model/CarrelonTextRules.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileContent.h"
@@ -118,7 +119,7 @@ bool TCarrelon::LoadFromTabDelimited(const AnsiString& FileName) {
     Load.SplitFields = SplitTabDelimitedFields;
     Load.CountFields = CountTabDelimitedFields;
     Load.FieldText = TabDelimitedFieldText;
-    return d->LoadTextFile(FileName, SplitTabDelimitedLines, Load);
+    return d->ExchangeState().LoadTextFile(FileName, SplitTabDelimitedLines, Load);
 }
 
 bool TCarrelon::LoadFromCSV(const AnsiString& FileName) {
@@ -133,25 +134,25 @@ bool TCarrelon::LoadFromCSV(const AnsiString& FileName) {
     Load.FieldText = CSVFieldText;
     Load.AsItStands = true;
     Load.ExactRows = true;
-    return d->LoadTextFile(FileName, SplitCSVLines, Load);
+    return d->ExchangeState().LoadTextFile(FileName, SplitCSVLines, Load);
 }
 
-bool TCarrelonPrivate::LoadTextFile(const AnsiString& FileName,
-                                    std::vector<std::string_view> (*SplitLines)(std::string_view),
-                                    TTextLoad& Load) {
-    if (CheckEditorMode()) return false;
+bool TCarrelonPrivate::TExchangeState::LoadTextFile(
+    const AnsiString& FileName, std::vector<std::string_view> (*SplitLines)(std::string_view),
+    TTextLoad& Load) {
+    if (d->CheckEditorMode()) return false;
     AnsiString Text;
     try {
         if (!ReadTextFile(FileName, FTextFileLimit, Text)) {
-            CheckAlwaysShowEditor();
+            d->CheckAlwaysShowEditor();
             return false;
         }
         Load.Lines = SplitLines(Text);
     } catch (const std::bad_alloc&) {
-        CheckAlwaysShowEditor();
+        d->CheckAlwaysShowEditor();
         return false;
     }
-    return LoadText(Load);
+    return d->LoadText(Load);
 }
 
 bool TCarrelonPrivate::LoadText(const TTextLoad& Load) {

@@ -36,6 +36,7 @@
 #include "grid/Carrelon.h"
 #include "grid/ScopeExit.h"
 #include "grid/editing/CarrelonInplaceEditor.h"
+#include "grid/editing/EditorState.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/Timers.h"
@@ -527,7 +528,7 @@ void InstallHandlers(TMachine& M) {
 
 // The window a key goes to: the in-place editor while it is open, else the grid.
 TWinControl* KeyWindow(TMachine& M) {
-    TCarrelonInplaceEditor* E = Access::Internals(M.Grid).FInplaceEditor;
+    TCarrelonInplaceEditor* E = Access::Internals(M.Grid).EditorState().FInplaceEditor;
     if (M.Grid->GetEditorMode() && E != nullptr && E->HandleAllocated()) return E;
     return M.Grid;
 }
@@ -537,7 +538,7 @@ TWinControl* KeyWindow(TMachine& M) {
 // its own.
 void DeliverPosted(TMachine& M) {
     ValidateRect(M.Grid->GetHandle(), nullptr);
-    if (TCarrelonInplaceEditor* E = Access::Internals(M.Grid).FInplaceEditor;
+    if (TCarrelonInplaceEditor* E = Access::Internals(M.Grid).EditorState().FInplaceEditor;
         E != nullptr && E->HandleAllocated())
         ValidateRect(E->GetHandle(), nullptr);
     Application()->ProcessMessages();

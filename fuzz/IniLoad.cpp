@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz/support/FuzzSupport.h"
+#include "grid/exchange/ExchangeState.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Lists.h"
 #include "tests/support/CarrelonTestAccess.h"
@@ -70,7 +71,7 @@ void CheckSound(TCarrelon* Grid, const std::string& Input) {
     std::string why;
     FUZZ_CHECK(TCarrelonTestAccess::CheckModelInvariants(Grid, &why), why + "\n" + Escaped(Input));
     FUZZ_CHECK(TCarrelonTestAccess::Internals(Grid).FUpdateCount == 0, Escaped(Input));
-    FUZZ_CHECK(!TCarrelonTestAccess::Internals(Grid).FIniLoading, Escaped(Input));
+    FUZZ_CHECK(!TCarrelonTestAccess::Internals(Grid).ExchangeState().FIniLoading, Escaped(Input));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "exchange/TextSplitting.h"
 #include "fuzz/support/FuzzSupport.h"
 #include "grid/CarrelonPrivate.h"
+#include "grid/exchange/ExchangeState.h"
 #include "grid/model/CarrelonTextRules.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Locale.h"
@@ -109,7 +110,7 @@ void Reset(TCarrelon& G, bool Headings, long long Budget, Int64 FileLimit) {
     G.SetSpreadsheetHeaders(Headings);
     G.SetSpreadsheetEnabled(true);
     G.SetCellBudget(Budget);
-    TCarrelonPrivate::Of(&G).FTextFileLimit = FileLimit;
+    TCarrelonPrivate::Of(&G).ExchangeState().FTextFileLimit = FileLimit;
     G.EnableControls();
 }
 

@@ -5,9 +5,19 @@
 
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
+#include "grid/clipboard/ClipboardState.h"
 #include "grid/editing/CarrelonInplaceEditor.h"
+#include "grid/editing/EditControlState.h"
+#include "grid/editing/EditorState.h"
+#include "grid/exchange/ExchangeState.h"
 #include "grid/formulas/CarrelonFormulas.h"
+#include "grid/formulas/FormulaState.h"
+#include "grid/input/InputState.h"
+#include "grid/input/SizingState.h"
 #include "grid/model/CarrelonTextRules.h"
+#include "grid/painting/PaintState.h"
+#include "grid/printing/PrintState.h"
+#include "grid/structure/StructureState.h"
 #include "platform/controls/Messages.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Graphics.h"
@@ -23,7 +33,18 @@ constexpr std::uint64_t kBaseOptionsAdded = 0x08C0;
 constexpr int kDefaultTextHeight = 13;
 }  // namespace
 
-TCarrelonPrivate::TCarrelonPrivate(TCarrelon* AGrid) : q(AGrid) {}
+TCarrelonPrivate::TCarrelonPrivate(TCarrelon* AGrid)
+    : q(AGrid),
+      FEditorState(std::make_unique<TEditorState>(this)),
+      FEditControlState(std::make_unique<TEditControlState>(this)),
+      FInputState(std::make_unique<TInputState>(this)),
+      FSizingState(std::make_unique<TSizingState>(this)),
+      FClipboardState(std::make_unique<TClipboardState>(this)),
+      FPaintState(std::make_unique<TPaintState>(this)),
+      FPrintState(std::make_unique<TPrintState>(this)),
+      FExchangeState(std::make_unique<TExchangeState>(this)),
+      FStructureState(std::make_unique<TStructureState>(this)),
+      FFormulaState(std::make_unique<TFormulaState>(this)) {}
 
 TCarrelonPrivate::~TCarrelonPrivate() = default;
 
@@ -37,7 +58,7 @@ TCarrelon::TCarrelon(TComponent* AOwner)
     d->FFontShadow->Assign(GetFont());
     d->FAbsoluteFixedCols = GetFixedCols();
     d->FExportTag = "CarrelonTag";
-    d->FPrintMargins = std::make_unique<TCarrelonPrintMargins>();
+    d->PrintState().FPrintMargins = std::make_unique<TCarrelonPrintMargins>();
     d->FWordWrap = true;
     d->FBorderForText = 2;
 
@@ -61,10 +82,22 @@ TCarrelon::TCarrelon(TComponent* AOwner)
     TCustomGrid::SetDefaultRowHeight(2 * d->FBorderForText + GetGridLineWidth() +
                                      kDefaultTextHeight);
 
-    d->FPrintHeader = std::make_unique<TCarrelonPrintHeaderFooter>();
-    d->FPrintFooter = std::make_unique<TCarrelonPrintHeaderFooter>();
+    d->PrintState().FPrintHeader = std::make_unique<TCarrelonPrintHeaderFooter>();
+    d->PrintState().FPrintFooter = std::make_unique<TCarrelonPrintHeaderFooter>();
 
     if (!d->Designing()) d->CreateModel();
+}
+
+bool TCarrelonPrivate::IniLoading() const {
+    return ExchangeState().FIniLoading;
+}
+
+bool TCarrelonPrivate::RenderingBitmap() const {
+    return ExchangeState().FRenderingBitmap;
+}
+
+bool TCarrelonPrivate::ExtentChanging() const {
+    return FUpdateCount != 0 || ClipboardState().FPasting || FSyncingCounts != 0;
 }
 
 void TCarrelonPrivate::CreateModel() {
@@ -93,12 +126,12 @@ TCarrelon::~TCarrelon() {
     d->ReleaseCloseQueryHook();
     d->ReleaseEditControl();
     // The editor goes while the grid's state it reports to still exists.
-    delete d->FInplaceEditor;
-    d->FInplaceEditor = nullptr;
+    delete d->EditorState().FInplaceEditor;
+    d->EditorState().FInplaceEditor = nullptr;
     d->FFontShadow.reset();
-    d->FPrintMargins.reset();
-    d->FPrintHeader.reset();
-    d->FPrintFooter.reset();
+    d->PrintState().FPrintMargins.reset();
+    d->PrintState().FPrintHeader.reset();
+    d->PrintState().FPrintFooter.reset();
     if (d->FModel) d->DestroyModel();
 }
 
@@ -108,7 +141,7 @@ void TCarrelonPrivate::DestroyModel() {
     FSelectedCells.reset();
     FUncheckedImage.reset();
     FCheckedImage.reset();
-    FPrintOuterBorders.clear();
+    PrintState().FPrintOuterBorders.clear();
     FModel = false;
 }
 
@@ -165,7 +198,7 @@ void TCarrelonPrivate::EndCountChange() {
     SetRedraw(true);
     // The whole client area repaints: after growth every new column must appear, not only the
     // last one.
-    FSkipErase = true;
+    PaintState().FSkipErase = true;
     q->Invalidate();
     ShowScrollBarsLater();
     CheckAlwaysShowEditor();
@@ -180,7 +213,7 @@ void TCarrelon::SetColCount(int N) {
         d->FAbsoluteFixedCols = GetFixedCols();
         return;
     }
-    const bool Gate = !d->Loading() && !d->FPasting;
+    const bool Gate = !d->Loading() && !d->ClipboardState().FPasting;
     if (Gate && !d->BeginCountChange()) return;
     if (GetFixedCols() >= N) SetFixedCols(N - 1);
     if (N < GetColCount()) {
@@ -191,7 +224,7 @@ void TCarrelon::SetColCount(int N) {
     }
     if (d->Loading())
         d->Initialize();
-    else if (!d->FPasting)
+    else if (!d->ClipboardState().FPasting)
         d->CheckSelection();
     if (Gate) d->EndCountChange();
 }
@@ -216,7 +249,7 @@ void TCarrelon::SetRowCount(int N) {
         d->Initialize();
         return;
     }
-    const bool Gate = !d->Loading() && !d->FPasting;
+    const bool Gate = !d->Loading() && !d->ClipboardState().FPasting;
     if (Gate && !d->BeginCountChange()) return;
     if (N < d->FOwnFixedRows) SetFixedRows(N);
     if (N > GetRowCount()) {
@@ -228,7 +261,7 @@ void TCarrelon::SetRowCount(int N) {
     d->SyncBaseFixedRows();
     if (d->Loading())
         d->Initialize();
-    else if (!d->FPasting)
+    else if (!d->ClipboardState().FPasting)
         d->CheckSelection();
     if (Gate) d->EndCountChange();
 }
@@ -393,7 +426,7 @@ void TCarrelon::SetFixedCols(int N) {
 // loading the field is cleared as it stands.
 void TCarrelonPrivate::ClearSpreadsheetHeadersAtZero() {
     if (!FSpreadsheetHeaders) return;
-    if (Loading() || FIniLoading)
+    if (Loading() || ExchangeState().FIniLoading)
         FSpreadsheetHeaders = false;
     else
         q->SetSpreadsheetHeaders(false);

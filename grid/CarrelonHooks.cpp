@@ -3,6 +3,9 @@
 // the out-of-memory message.
 #include "grid/CarrelonPrivate.h"
 #include "grid/editing/CarrelonInplaceEditor.h"
+#include "grid/editing/EditorState.h"
+#include "grid/exchange/ExchangeState.h"
+#include "grid/input/InputState.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/Messages.h"
@@ -12,17 +15,17 @@
 namespace carrelon {
 
 void TCarrelonPrivate::CreateRunTimeParts() {
-    FInplaceEditor = new TCarrelonInplaceEditor(q);
-    FEditorPopupMenu = new TPopupMenu(q);
+    EditorState().FInplaceEditor = new TCarrelonInplaceEditor(q);
+    EditorState().FEditorPopupMenu = new TPopupMenu(q);
     for (const char* Caption :
          {"Undo", "-", "Cu&t", "Copy", "Paste", "Delete", "-", "Select All"}) {
         auto* Item = new TMenuItem(q);
         Item->SetCaption(Caption);
         if (!Item->IsLine())
             Item->OnClick = [this](TObject* Sender) { EditorPopupHandler(Sender); };
-        FEditorPopupMenu->GetItems()->Add(Item);
+        EditorState().FEditorPopupMenu->GetItems()->Add(Item);
     }
-    FInplaceEditor->SetPopupMenu(FEditorPopupMenu);
+    EditorState().FInplaceEditor->SetPopupMenu(EditorState().FEditorPopupMenu);
 
     // The system sheet holds 4 x 3 check-box images: the unchecked one at the top left, the
     // checked one beside it.
@@ -43,12 +46,13 @@ void TCarrelonPrivate::CellFreed(TCarrelonCell* Cell) {
     MeasuresChanged();
     FormulaCellFreed(Cell);
     if (FSelectedCells && !FSelectedCells->List().Empty()) FSelectedCells->CellFreed(Cell);
-    if (FStashedSelection != nullptr) FStashedSelection->CellFreed(Cell);
-    if (FHintCell == Cell) FHintCell = nullptr;
-    if (FPushedButtonCell == Cell) FPushedButtonCell = nullptr;
-    if (FSpacePushedCell == Cell) FSpacePushedCell = nullptr;
-    if (FPendingResizeCell == Cell) FPendingResizeCell = nullptr;
-    if (FCommitCell == Cell) FCommitCell = nullptr;
+    if (ExchangeState().FStashedSelection != nullptr)
+        ExchangeState().FStashedSelection->CellFreed(Cell);
+    if (InputState().FHintCell == Cell) InputState().FHintCell = nullptr;
+    if (InputState().FPushedButtonCell == Cell) InputState().FPushedButtonCell = nullptr;
+    if (InputState().FSpacePushedCell == Cell) InputState().FSpacePushedCell = nullptr;
+    if (InputState().FPendingResizeCell == Cell) InputState().FPendingResizeCell = nullptr;
+    if (EditorState().FCommitCell == Cell) EditorState().FCommitCell = nullptr;
     for (TCarrelonCell*& Watched : FWatchedCells)
         if (Watched == Cell) Watched = nullptr;
 }

@@ -3,9 +3,14 @@
 // printing/ and exchange/ sources; tests only through tests/support/CarrelonTestAccess.h).
 //
 // How to add to it:
-// - State: a field in the block of its responsibility below, named as the design names it
-//   (FEditorShowing, FPasting, ...), with its initial value here; the constructor sets only
-//   values that depend on the grid. The control's members read it as d->FName.
+// - State: a field of the part of its concern (grid/<concern>/<Name>State.h: the editor, the
+//   edit control, mouse and keyboard, sizing, clipboard, painting, printing, INI and text
+//   flags), or of the core below when every concern reads it, named as the design names it
+//   (FEditorShowing, FPasting, ...), with its initial value there; the constructor sets only
+//   values that depend on the grid. The control's members read it as d->EditorState().FName
+//   (core fields as d->FName). Another concern asks through a named routine here instead.
+// - A routine that only its concern's folder calls is a member of that concern's part, next to
+//   its state; inside it the private part is d (d->ResizeRow(...)) and the control q.
 // - An internal routine: a member declared in its block here and defined in the file of its
 //   responsibility (printing and exchange routines in printing/ and exchange/). Inside these
 //   members the control is q (q->GetColCount()); the base grid's protected state and methods
@@ -62,13 +67,6 @@ private:
     std::size_t FIndex;
 };
 
-// A cell's outer border queued by the page renderer until the page's cells are drawn.
-struct TCarrelonPrintOuterBorder {
-    TRect CellRect;
-    TRect BorderRect;
-    TColor Color;
-};
-
 class TCarrelonPrivate {
 public:
     explicit TCarrelonPrivate(TCarrelon* AGrid);
@@ -81,6 +79,72 @@ public:
     static TCarrelonPrivate& Of(const TCarrelon& Grid) { return *Grid.d; }
 
     TCarrelon* const q;
+
+    // ==== State parts ===========================================================================
+    // The state of each concern lives in a part declared in its folder and made with this object:
+    // grid/editing/EditorState.h and EditControlState.h, grid/input/InputState.h and
+    // SizingState.h, grid/clipboard/ClipboardState.h, grid/painting/PaintState.h,
+    // grid/structure/StructureState.h, grid/formulas/FormulaState.h,
+    // grid/printing/PrintState.h and grid/exchange/ExchangeState.h. A file includes the part
+    // headers of the state it uses; the other concerns ask through the routines below.
+    struct TEditorState;
+    struct TEditControlState;
+    struct TInputState;
+    struct TSizingState;
+    struct TClipboardState;
+    struct TPaintState;
+    struct TPrintState;
+    struct TExchangeState;
+    struct TStructureState;
+    struct TFormulaState;
+    TEditorState& EditorState() const { return *FEditorState; }
+    TEditControlState& EditControlState() const { return *FEditControlState; }
+    TInputState& InputState() const { return *FInputState; }
+    TSizingState& SizingState() const { return *FSizingState; }
+    TClipboardState& ClipboardState() const { return *FClipboardState; }
+    TPaintState& PaintState() const { return *FPaintState; }
+    TPrintState& PrintState() const { return *FPrintState; }
+    TExchangeState& ExchangeState() const { return *FExchangeState; }
+    TStructureState& StructureState() const { return *FStructureState; }
+    TFormulaState& FormulaState() const { return *FFormulaState; }
+    // The grid's formula state, made on first use (grid/formulas/CarrelonFormulas.h).
+    TCarrelonFormulas& Formulas();
+
+    // The parts (see State parts above).
+    const std::unique_ptr<TEditorState> FEditorState;
+    const std::unique_ptr<TEditControlState> FEditControlState;
+    const std::unique_ptr<TInputState> FInputState;
+    const std::unique_ptr<TSizingState> FSizingState;
+    const std::unique_ptr<TClipboardState> FClipboardState;
+    const std::unique_ptr<TPaintState> FPaintState;
+    const std::unique_ptr<TPrintState> FPrintState;
+    const std::unique_ptr<TExchangeState> FExchangeState;
+    const std::unique_ptr<TStructureState> FStructureState;
+    const std::unique_ptr<TFormulaState> FFormulaState;
+
+    // ==== What one concern asks of another's state ==============================================
+    // The editor is open (the in-place editor or an application-supplied control); the in-place
+    // editor (nil before the run-time parts exist); the application's control while it edits
+    // (grid/editing/).
+    bool EditorShowing() const;
+    TCarrelonInplaceEditor* InplaceEditor() const;
+    TWinControl* EditControl() const;
+    // Escape: closes the open editor, discarding the edit.
+    void CancelEditor();
+    // A mouse button is down, from its press to its release; the cell whose hint shows; Cell's
+    // row is fitted when the press is released (grid/input/Mouse.cpp).
+    bool MouseButtonDown() const;
+    TCarrelonCell* HintCell() const;
+    void FitRowOnRelease(TCarrelonCell* Cell);
+    // The last height change of row fitting made a row shorter (grid/input/RowFitting.cpp).
+    bool RowShrinking() const;
+    // A paste is in progress (grid/clipboard/Paste.cpp).
+    bool Pasting() const;
+    // The next background erase is skipped (grid/painting/Repaint.cpp).
+    void SkipNextErase();
+    // An INI load, and a rendering into a bitmap, is in progress (grid/CarrelonCore.cpp).
+    bool IniLoading() const;
+    bool RenderingBitmap() const;
 
     // ==== Life cycle (grid/CarrelonCore.cpp) ====================================================
     bool Designing() const;
@@ -142,17 +206,6 @@ public:
     bool DoMoveRow(int From, int To);
     bool DoMoveColumn(int From, int To);
     bool InsertColumnObject(int ACol);
-    // Base-grid moves made by the edits: heights and widths move without the grid reacting;
-    // with Keep the current cell and anchor stay where they are.
-    void MoveBaseRow(int From, int To, bool Keep);
-    void MoveBaseColumn(int From, int To, bool Keep);
-    // Lowers the fixed rows or the base grid's fixed columns by exactly one, as deleting or
-    // hiding a fixed one does; headings go off (formulas kept on their cells) at 0.
-    void LowerFixedRow();
-    void LowerFixedCol();
-    // In spreadsheet mode: rewrites every formula through the edit's mappings of absolute
-    // column and row indexes, then recalculates.
-    void RenumberAfterEdit(const TReferenceMap& ColMap, const TReferenceMap& RowMap);
     // Leaves the lock of a structural edit: repaints (column edits always, row edits at the
     // outermost level) and reopens the editor at the outermost level.
     void EndStructuralEdit(bool Columns);
@@ -171,18 +224,12 @@ public:
     // The end of every merge: value and formula of the surviving cell, selection, recalculation
     // and re-measuring of ARow.
     struct TMergeScan;
-    void FinishMerge(TCarrelonCell* Kept, const TMergeScan& Scan, bool TakeFormula, int ARow);
     // Splits a merged cell past the editor gate, without reopening the editor: the selection,
     // row fitting or repaint and recalculation follow. False ("Out of memory" shown) when the
     // cells for its slots cannot be had.
     bool SplitCell(TCarrelonCell* Cell);
     // One sort of the rows by the key column (grid/structure/Sort.cpp).
     struct TSortRun;
-    // The sort behind Sort once it started: OnStartSort, the new order, the current cell moved
-    // along. False when refused or stopped.
-    bool SortRows();
-    // True while a sort runs: a nested one is refused.
-    bool FSorting = false;
 
     // ==== Base-grid state ========================================================================
     TGridCoord ReadFAnchor() const;
@@ -249,17 +296,6 @@ public:
     bool EditorReaction(bool Close);
     // Whether the grid is its form's active control (without a form: holds the focus).
     bool IsActiveControl() const;
-    // Opening and closing behind SetEditorMode.
-    void OpenEditor();
-    void CloseEditor();
-    void CloseInplaceEditor();
-    // Stores an edited text in the current cell: a formula in spreadsheet mode, else the text.
-    void CommitEdit(TCarrelonCell* Cell, const AnsiString& Text);
-    // The end of every close once the editor is hidden: the commit and the row's fit (left to
-    // the mouse release with DeferRowFit), or the rows' heights of the opening back; then
-    // OnCellExit.
-    void EndEdit(TCarrelonCell* Cell, const AnsiString& Text, bool Commit, int Col, int Row,
-                 bool DeferRowFit);
     // The first index t in (From, Last] whose start lies at least Lift beyond From's: making it
     // the first scrollable index moves the content by Lift or more.
     static int FirstIndexLifting(const TGridAxis& Axis, int From, int Last, std::int64_t Lift);
@@ -276,93 +312,16 @@ public:
     void InvalidateEditor();
     void ShowEditorChar(char32_t Ch);
     void EditorPopupHandler(TObject* Sender);
-    // The in-place editor follows the current cell after a scroll.
-    void PlaceEditorAfterScroll();
-    // Keys and drags the editor hands on to the grid's own handling.
-    void GridKeyDown(Word& Key, TShiftState Shift);
-    void GridKeyPress(char32_t& Key);
-    void GridKeyUp(Word& Key, TShiftState Shift);
-    void GridDragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
-    void GridDragDrop(TObject* Source, int X, int Y);
-    // A cancel-mode request of the parent form: the editor gate. When the edit stays open, the
-    // form's next close is refused (CloseQuery takes the place of its OnCloseQuery once).
-    void DoCancelMode();
     void CloseQuery(TObject* Sender, bool& CanClose);
     // Puts the form's own close-query handler back (the grid goes).
     void ReleaseCloseQueryHook();
     // After the base grid's own navigation moved the current cell: the selected list follows
     // the new selection rectangle. True when the current cell moved.
     bool RelistAfterBaseMove(TGridCoord Before);
-    // Application-supplied edit controls (grid/editing/EditControl*.cpp). Opening: prepares, fills,
-    // places, shows and hooks FEditControl over the editor rectangle R with the working text;
-    // the view scrolls once, to TopRow ScrollTo or further when the control needs it. A control
-    // that could not take the focus there is refused and no editor opens.
-    void ShowEditControl(const AnsiString& Text, const TRect& R, int ScrollTo);
-    // Closing: validates, reads back and commits; false when the control stays open.
-    bool CloseEditControl();
-    void SetEditControlFontColor(TColor Value);
-    // The control's text into it by its class, after OnGetEditControlText; and its text out by
-    // its class (OnGetEditControlResult not included).
-    void SetEditControlText(AnsiString& Value);
-    AnsiString EditControlText() const;
-    // The window procedure installed on the control while it edits, and its steps.
-    void EditControlWndProc(TMessage& Message);
-    void EditControlKeyDown(TMessage& Message);
-    void EditControlChildKey(TMessage& Message);
-    void EditControlExit(TMessage& Message);
-    // The key is the grid's: answered 1 and posted to the grid's window as WM_KEYDOWN.
-    void PostKeyToGrid(TMessage& Message, std::intptr_t KeyData);
-    void HookEditControl();
-    void UnhookEditControl();
-    // The offset of the grid's client area inside its window (its border).
-    int EditControlBorder() const;
-    // Keeps the open control on its cell after the grid moved or resized (AdjustEditControl),
-    // and after a scroll.
-    void AdjustEditControl();
-    void PlaceEditControlAfterScroll();
-    // The open control is being freed: the edit is cancelled and the control forgotten.
-    void EditControlFreed();
     // The grid goes while a control is hooked: unhooked, its own state restored, hidden.
     void ReleaseEditControl();
-    // The control's own window procedure while the hook is installed.
-    TWndMethod FSavedEditControlWndProc;
-    // The working text the control was filled with, and its text out right after the filling:
-    // a close that reads the same text out again commits the working text (a control that
-    // cannot hold the cell's text would otherwise rewrite it).
-    AnsiString FEditControlFilledText;
-    AnsiString FEditControlFilledResult;
-    // Set while the editor (or an application-supplied control) is open.
-    bool FEditorShowing = false;
-    TWinControl* FEditControl = nullptr;  // not owned
-    // Owned as components by the control, made at run time only.
-    TCarrelonInplaceEditor* FInplaceEditor = nullptr;
-    TPopupMenu* FEditorPopupMenu = nullptr;
-    // The cell's text as the editor received it ("=" and the formula for a formula cell, empty
-    // for a cell in formula error), and the heights of the cell's rows at the opening.
-    AnsiString FEditOldText;
-    int FEditOldRowHeight = 0;
-    std::vector<int> FEditOldRowHeights;
-    int FEditOldFirstRow = 0;
-    // The close in progress discards the edit (Escape).
-    bool FCancelEdit = false;
-    // The next opening starts with an empty text (a typed character replaces the content).
-    bool FClearOnOpen = false;
-    // The editor's selected text when it was last reported.
-    AnsiString FLastEditorSelText;
-    bool FHidingEditor = false;
-    bool FPlacingEditor = false;
-    bool FEditorResizingRow = false;
-    bool FClosingEditControl = false;
-    // Set while a close asks the application: a nested close returns at once and the gate
-    // answers True, so an operation started from the handler is refused.
-    bool FClosingEditor = false;
-    // The cell a commit is storing into; cleared when the cell is freed meanwhile.
-    TCarrelonCell* FCommitCell = nullptr;
 
     // ==== Keyboard and focus (grid/input/Keyboard.cpp, grid/editing/Focus.cpp) ===================
-    // Steps of KeyDown after OnKeyDown: the editor keys, Space on a button, Enter's options, then
-    // navigation to the target the key tables give, through the editor gate and DoFocusCell.
-    void HandleKey(Word& Key, TShiftState Shift);
     // The target of a key with Ctrl, and without; clipboard keys act here and leave it.
     void CtrlKeyTarget(Word Key, TShiftState Shift, TGridCoord& T);
     void KeyTarget(Word Key, TShiftState Shift, TGridCoord& T);
@@ -371,21 +330,7 @@ public:
         int LeftCol = -1;
         int TopRow = -1;
     };
-    TPageView PagingView(Word Key, TShiftState Shift, TGridCoord T) const;
-    TGridCoord TabTarget(bool Forward);
     TGridCoord LeaveGridByTab(TGridCoord T);
-    // The first column and row navigation may reach.
-    int FirstNavigableCol() const;
-    int FirstNavigableRow() const;
-    // The current cell moves to (ACol, ARow): a button held down by Space elsewhere comes up.
-    void CurrentCellLeaving(int ACol, int ARow);
-    // The button cell shown pushed by Space until the key comes up.
-    TCarrelonCell* FSpacePushedCell = nullptr;
-    // Set while DoExit puts the focus back on the grid.
-    bool FRefocusing = false;
-    // The form whose OnCloseQuery the cancel-mode hook replaced, and its own handler.
-    TCustomForm* FCloseQueryForm = nullptr;
-    std::function<void(TObject* Sender, bool& CanClose)> FSavedCloseQuery;
 
     // ==== Clipboard keys (grid/clipboard/ClipboardKeys.cpp) ======================================
     // Ctrl+C / Ctrl+Ins, Ctrl+X / Shift+Del, Ctrl+V / Shift+Ins, and Del.
@@ -395,33 +340,8 @@ public:
     void ClearSelectionByKey();
 
     // ==== Clipboard (grid/clipboard/Clipboard.cpp, Paste.cpp) ====================================
-    // Fills a clipboard record from a cell: its effective attributes, own hint and selected
-    // colours, its borders and a copy of its graphic.
-    void FillClipboardCell(TCarrelonClipboardCell& S, TCarrelonCell* Cell);
-    // Puts the cells on the clipboard, the record and the text offered together: one cell with
-    // its graphic (not an icon), several as one list. No editor gate; false when nothing was
-    // copied.
-    bool CopyCells(const std::vector<TCarrelonCell*>& Cells);
     // The TAB / CR LF text of the cells: the block over their top-left slots.
     AnsiString ClipboardTextOf(const std::vector<TCarrelonCell*>& Cells);
-    // Replaces every listed cell by empty ones (one per slot it covered), fires OnCellCut for
-    // its visible slots and leaves the current cell alone in the list. False ("Out of memory"
-    // shown) when the cells could not all be replaced: those not cut stay listed.
-    bool CutListedCells();
-    // Applies a clipboard record to a target cell. ThroughValue sets a value through the cell's
-    // Value (a cell's own paste); otherwise the formula is emptied and the value stored directly.
-    void ApplyClipboardCell(const TCarrelonClipboardCell& S, TCarrelonCell* T, bool ThroughValue);
-    // Reads the clipboard's component with the grid as owner and checks it whole: one of the
-    // two clipboard classes, every field in range. Nil when the clipboard holds none or the
-    // stream is bad (Bad then true).
-    std::unique_ptr<TComponent> ReadClipboardComponent(bool& Bad);
-    // The paste of a list of cells relative to the current cell, and of foreign text.
-    bool PasteCellList(TCarrelonClipboardCells& Cells);
-    bool PasteTextShape(const AnsiString& Text);
-    // Grows the grid so that the visible column LastCol and the row LastRow exist, where the
-    // paste options allow; false, with nothing changed, when that passes the largest count or
-    // the cell budget. Targets the options do not let the grid reach are left as they are.
-    bool GrowForPaste(long long LastCol, long long LastRow);
     // Every listed cell pastes itself (a single clipboard cell, or plain text); true when the
     // list held cells and every one succeeded.
     bool PasteIntoListedCells();
@@ -429,68 +349,19 @@ public:
     // here, so the paste skips it (see TCellWatch).
     std::vector<TCarrelonCell*> FWatchedCells;
 
-    // ==== Find and hints (grid/clipboard/Find.cpp) ===============================================
-    bool DoFind(const AnsiString& Text, const AnsiString* Replacement, TFindOptions Options);
-
-    // ==== Mouse and hints (grid/input/Mouse.cpp) =================================================
-    TCarrelonCell* CellAt(TGridCoord P) const;
-    // The slot may become current (outside the fixed parts unless they are selectable).
-    bool SelectableSlot(TGridCoord P) const;
-    // A header for sorting: a cell ending in the last fixed row.
-    bool IsSortHeader(const TCarrelonCell* Cell) const;
-    bool RangeMayReach(TGridCoord P) const;
-    void DoubleClickPress(TGridCoord P, int X, int Y);
-    void SingleClickPress(TGridCoord P, TShiftState Shift, int X, int Y);
-    void BeginFixedDrag(TGridCoord P, int X, int Y);
-    void DeselectByClick(TGridCoord P, TCarrelonCell* Cell);
-    void PushButton(TCarrelonCell* Cell);
-    void SortToggle(TGridCoord P);
-    // The release by the state the press left.
-    void FinishPress(int X, int Y);
-    void FinishRowSizing();
-    void FinishColSizing();
-    void FinishMoving(int X, int Y);
-    // The press is over (released, abandoned or its capture lost).
-    void AbandonPress();
-    // From a press to its release.
-    bool FMouseButtonDown = false;
-    // Written by the mouse press, read by the timed scroll.
-    TDateTime FMouseDownTime = 0;
-    bool FDragWait = false;
-    TCarrelonCell* FHintCell = nullptr;
-    TCarrelonCell* FPushedButtonCell = nullptr;
-    TCarrelonCell* FPendingResizeCell = nullptr;
-
     // ==== Selection (grid/input/SelectionMoves.cpp) ==============================================
     // Puts the current cell on the first selectable cell and refills the selected list.
     void Initialize();
     // Clamps the current cell and anchor and rebuilds or prunes the selected list.
     void CheckSelection();
-    // CheckSelection, also listing in Dropped the cells it took out of the list.
-    void CheckSelectionDropping(std::vector<TCarrelonCell*>* Dropped);
-    void MoveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show, bool ClearList);
-    void MoveAnchor(const TGridCoord& NewAnchor);
-    bool DoFocusCell(int ACol, int ARow, int NewLeftCol, int NewTopRow, bool MoveAnchor);
     // Empties the selected list and fills it with the cells of the base selection rectangle,
     // column by column.
     void RefillSelectedCells();
     int HeadingOffset() const;
-    bool InsideGrid(int ACol, int ARow) const;
     bool TargetOutsideFixed(int ACol, int ARow) const;
-    TGridCoord SelectionView() const;
-    TGridCoord ClampSelectionCoord(TGridCoord P) const;
-    bool MayStaySelected(const TCarrelonCell* Cell) const;
-    void ListSelectionRect(bool InvalidateAdded);
-    void UpdateListByStrips(const TGridRect& Old, const TGridRect& New, bool Repaint);
-    void ScrollToFixedBandTarget(int ACol, int ARow);
-    bool CanFocusCell(int ACol, int ARow);
-    bool LockDrawing();
-    void UnlockDrawing(bool Locked);
     void ValidateClient();
     void RepaintAfterScroll();
     std::unique_ptr<TCarrelonSelection> FSelectedCells;
-    // Set when SelectCell refused the move in progress.
-    bool FSelectVetoed = false;
 
     // ==== Sizing (grid/input/RowFitting.cpp, ColumnFitting.cpp, SizingDrag.cpp) ==================
     struct TRowFitScratch;
@@ -503,92 +374,23 @@ public:
     bool DoResizeRow(int ARow, bool Increase, bool Decrease, int EditorHeight);
     // Fits every row (each vertical-merge chain once); true when a height changed.
     bool FitAllRows(bool Increase, bool Decrease);
-    std::pair<int, int> RowFitRange(int ARow) const;
     bool FitRowRange(int First, int Last, bool Increase, bool Decrease, int EditorHeight,
                      TRowFitScratch& S);
-    void DoAutoSizeColumn(int ACol, bool ByUser);
-    bool ResizeColumnByUser(int ACol, int NewWidth, int Least);
-    int MeasureTextWidth(const TCarrelonCell* Cell, const AnsiString& Text);
-    bool AutoSizeColumnList(const std::vector<int>& Indexes);
     // True when a sizing boundary lies under the client point.
     bool Sizing(int X, int Y);
-    // The size a sizing drag gives at its current position.
-    int CalcSizedColWidth() const;
-    int CalcSizedRowHeight() const;
-    // What fitting learnt of a row whose cells each lie within it: the need of its tallest
-    // cells, how many cells at least have that need (0: nothing known), and the column of the
-    // tallest cell while exactly one is known to be that tall (else -1). Valid while Epoch
-    // equals FMeasureEpoch.
-    struct TRowNeed {
-        int Need = 0;
-        int Count = 0;
-        int MaxCol = -1;
-        std::uint32_t Epoch = 0;
-    };
-    // The grid-wide inputs of measuring that the grid's own setters change.
-    struct TMeasureInputs {
-        int DefaultRowHeight = 0, GridLineWidth = 0, BorderForText = 0;
-        int FixedRows = 0, FixedCols = 0;
-        std::uint64_t Options = 0;
-        std::intptr_t Font = 0;
-        std::uint64_t Store = 0;  // the column store's changes
-        bool WordWrap = false;
-        bool operator==(const TMeasureInputs&) const = default;
-    };
+    struct TRowNeed;
+    struct TMeasureInputs;
     // Everything measured so far may be stale: column widths, fonts, wrapping, merges or the
     // rows' cells changed. Code that moves cells between rows (sort) calls it too.
-    void MeasuresChanged() { ++FMeasureEpoch; }
+    void MeasuresChanged();
     // One cell of the row changed in a way its next fit will not be told of.
-    void RowContentChanged(int ARow) {
-        if (ARow >= 0 && ARow < static_cast<int>(FRowNeeds.size())) FRowNeeds[ARow].Count = 0;
-    }
-    // The tallest need among a row's cells as they are counted.
-    struct TTallest {
-        int Need = 0, Count = 0, MaxCol = -1;
-        void Add(int Height, int Col) {
-            if (Height > Need) {
-                Need = Height;
-                Count = 1;
-                MaxCol = Col;
-            } else if (Height == Need) {
-                ++Count;
-            }
-        }
-        TRowNeed Known(std::uint32_t Epoch) const {
-            return {Need, Count, Count == 1 ? MaxCol : -1, Epoch};
-        }
-    };
-    TRowNeed* KnownRowNeed(int ARow);
-    void RememberRowNeed(int ARow, const TTallest& Tallest);
-    // The need of a cell lying within its row; a button clears Remember.
-    int NeedWithinRow(TCarrelonCell* Cell, int EditorHeight, bool& Remember);
+    void RowContentChanged(int ARow);
+    struct TTallest;
     bool ApplyRowNeed(int ARow, int NewHeight, bool Increase, bool Decrease);
-    // The need of a row none of whose cells reaches into another row, remembered; -1 for
-    // other rows and while the editor is open.
-    int SingleRowNeed(int ARow);
     // Rows First..Last were just made, each cell empty: their needs are remembered as the
     // first one's, so that the first edit of each measures only its own cell.
     void RememberNewRows(int First, int Last);
-    std::vector<TRowNeed> FRowNeeds;
-    // What a cell without own attributes needs in a column below the fixed rows, by the
-    // column's absolute number: for an empty text and for one line, with what tells a text of
-    // one line (the font's measures, the text width and wrapping; no measures when only
-    // measuring tells). Valid while Epoch equals FMeasureEpoch.
-    struct TColumnNeed {
-        std::uint32_t Epoch = 0;
-        int Empty = 0, Line = 0;
-        const TFontMeasures* Measures = nullptr;
-        int Width = 0;
-        bool Wrap = false;
-        bool Button = false;  // the column's cells show buttons
-    };
-    std::vector<TColumnNeed> FColumnNeeds;
-    // The cell's need from its column's, without measuring; -1 when it must be measured.
-    int QuickCellNeed(const TCarrelonCell* Cell);
-    std::uint32_t FMeasureEpoch = 1;
-    TMeasureInputs FMeasureInputs;
-    // The direction of the last height change made by row fitting.
-    bool FRowShrinking = false;
+    struct TColumnNeed;
     // While set, the base grid's row-heights notification is not acted on.
     bool FMuteRowHeightsChanged = false;
 
@@ -598,21 +400,12 @@ public:
     // True when a cell or column may issue a repaint now.
     bool CanRepaint() const;
     void SetRedraw(bool On);
-    void FitRowsAfterLock();
     int FUpdateCount = 0;
     // Set while the base grid's counts follow the model's, which may change the scroll bars.
     int FSyncingCounts = 0;
-    // OnShowScrollBars is due: the bars changed while the grid's extent was changing.
-    bool FScrollBarsPending = false;
-    bool ExtentChanging() const { return FUpdateCount != 0 || FPasting || FSyncingCounts != 0; }
+    bool ExtentChanging() const;
     // Fires a due OnShowScrollBars once no change of the extent is in progress.
     void ShowScrollBarsLater();
-    bool FRedrawOff = false;  // the lock switched redraw off and must switch it on again
-    bool FSkipErase = false;
-    bool FSkipNextPaint = false;
-    bool FPasting = false;
-    bool FIniLoading = false;
-    std::int32_t FLastWindowStyle = 0;
 
     // ==== Painting (grid/painting/Paint*.cpp) ====================================================
     // Client x of a column's left edge and y of a row's top edge; a slot scrolled out towards
@@ -622,50 +415,15 @@ public:
     // The on-screen rectangle of a (merged) cell without its line strips; empty when every
     // column of the cell is hidden.
     TRect CalcCellRect(const TCarrelonCell* Cell) const;
-    // Widths of the line below a cell and of the line right of its end column, 0 where the
-    // options draw none.
-    int HorzLineWidth(bool Fixed) const;
-    int VertLineWidth(bool Fixed, const TCarrelonCol* EndColumn) const;
-    // Height of Text in the cell's columns with its font and wrapping, text borders included;
-    // 0 for no text, -1 when the cell's columns have no width.
-    int MeasureCellText(const TCarrelonCell* Cell, AnsiString Text);
     // The width and DrawTextA flags measuring the cell's text uses; false when the cell's
     // columns have no width.
     bool TextBox(const TCarrelonCell* Cell, int& Width, unsigned& Flags);
-    // The text the open editor holds (the cell's text while none is open).
-    AnsiString EditorCurrentText() const;
-    // The row height that TextHeight("A"), BorderForText and the line width make.
-    int CalcDefaultRowHeight();
-    void DrawCellDesignTime(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);
-    void DrawCellRunTime(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);
-    void DrawSortIndicator(const TRect& Rect);
-    void ExcludeFixedBands(int ACol, int ARow);
-    bool IsHeadingSlot(int ACol, int ARow) const;
-    TColor FixedLineColor(bool Heading) const;
     // One slot being painted at run time (grid/painting/PaintCell.cpp).
     struct TCellPaint;
-    // Clip exclusions already made in the current paint pass, so each is made once.
-    struct TPaintPass {
-        TRect Excluded[3];
-    };
-    TPaintPass FPaintPass;
-    // The column store's changes when the paint pass began: a handler that changed the grid
-    // since ends the pass.
-    std::uint64_t FPaintStoreChanges = 0;
-    bool PaintInterrupted() const { return FStore.Changes() != FPaintStoreChanges; }
-    // Runs the base grid's paint pass; a pass a handler interrupted is followed by a new one.
-    void PaintPass();
+    struct TPaintPass;
     // The check-box images (run time only).
     std::unique_ptr<TBitmap> FUncheckedImage;
     std::unique_ptr<TBitmap> FCheckedImage;
-
-    // ==== Appearance (grid/painting/Appearance.cpp) ==============================================
-    void ApplyLineColourRule();
-    void ApplyFixedLineContrast(TColor Value);
-    void PushFontColour(TColor Colour);
-    void PushFontAttribute(const TFont& Font, int Attribute);
-    void DropOwnFonts();
-    void ResetCellColours(bool Selected);
 
     // ==== Formulas (grid/formulas/FormulaBridge.cpp) =============================================
     // Evaluates the cell's formula into its value; true when the value changed.
@@ -698,8 +456,6 @@ public:
         bool FOpen = false;  // counted among the open edits
         std::vector<TCarrelonCell*> FAffected;
     };
-    // The passes of a recalculation over every formula cell, or over those in Only.
-    bool RecalculatePasses(TCarrelonCell* ExceptCell, const std::vector<TCarrelonCell*>* Only);
     // The text of a spreadsheet heading slot (letters in row 0, numbers in column 0), else "".
     AnsiString SpreadsheetHeadingText(int ACol, int ARow) const;
     // Rewrites the references of every formula (all absolute columns, a merged cell once)
@@ -713,17 +469,11 @@ public:
     void RenumberFormulas(const TReferenceMap& ColMap, const TReferenceMap& RowMap,
                           const std::function<bool(const TCarrelonCell*)>& Moved,
                           const TReferenceMap& MovedColMap, const TReferenceMap& MovedRowMap);
-    // Moves every reference by one row and column so that it keeps naming its cell when
-    // headings are switched on (true) or off; raw writes.
-    void ShiftFormulasForHeadings(bool HeadingsOn);
     // Keep the registry of formula cells: the cell calls the first when its formula is
     // written, CellFreed the second.
     void FormulaWritten(TCarrelonCell* Cell, bool HasFormula);
     void FormulaCellFreed(TCarrelonCell* Cell);
-    // The grid's formula state, made on first use.
-    TCarrelonFormulas& Formulas();
     void InvalidateSpreadsheetHeadings();
-    std::unique_ptr<TCarrelonFormulas> FFormulas;
     bool FSpreadsheetHeaders = false;
     bool FSpreadsheetEnabled = false;
 
@@ -736,35 +486,8 @@ public:
     // the cell budget, or the grid cannot grow; false also when a handler shrank the grid so
     // that some field found no cell.
     bool LoadText(const TTextLoad& Load);
-    // Reads the whole file and splits it into lines for Load, then loads it; false without any
-    // change when the editor stays open or the file cannot be read whole.
-    bool LoadTextFile(const AnsiString& FileName,
-                      std::vector<std::string_view> (*SplitLines)(std::string_view),
-                      TTextLoad& Load);
     // The largest file a text load reads.
     static constexpr Int64 DefaultTextFileLimit = Int64{1} << 30;
-    Int64 FTextFileLimit = DefaultTextFileLimit;
-    // Set while SaveToBitmap paints: Paint then runs whatever the lock or a pending skip says.
-    bool FRenderingBitmap = false;
-    // The grid's selection while a rendering shows an empty one in its place.
-    TCarrelonSelection* FStashedSelection = nullptr;
-
-    // ==== Printing (printing/) ===================================================================
-    // The print entry points' common path: the range check, the refusal of a print inside a
-    // running one (and, in modes 2 and 3, of one without an open job), the editor gate, then
-    // DoPrint on the printer's canvas, or on a metafile that Image (nil: none) then shows. The
-    // editor is reopened however the print ends. -1 when refused.
-    int RunPrint(int APage, int AMode, int ATop, double AFraction, int FromCol, int FromRow,
-                 int ToCol, int ToRow);
-    int RunPreview(TImage* Image, int APage, int FromCol, int FromRow, int ToCol, int ToRow);
-    // The first row and column of the whole-grid range: 1 while the headings are shown but not
-    // printed, else 0.
-    int PrintRangeStart() const;
-    std::unique_ptr<TCarrelonPrintMargins> FPrintMargins;
-    std::unique_ptr<TCarrelonPrintHeaderFooter> FPrintHeader;
-    std::unique_ptr<TCarrelonPrintHeaderFooter> FPrintFooter;
-    // Outer borders queued by the page renderer until the page's cells are drawn.
-    std::vector<TCarrelonPrintOuterBorder> FPrintOuterBorders;
 };
 
 }  // namespace carrelon

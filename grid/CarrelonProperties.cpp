@@ -1,5 +1,6 @@
 // TCarrelon: the properties that only store or read a value.
 #include "grid/CarrelonPrivate.h"
+#include "grid/printing/PrintState.h"
 #include "platform/rtl/Strings.h"
 
 namespace carrelon {
@@ -121,13 +122,13 @@ void TCarrelon::SetPrintOptions(TCarrelonPrintOptions Value) {
     d->FPrintOptions = Value;
 }
 TCarrelonPrintMargins* TCarrelon::GetPrintMargins() const {
-    return d->FPrintMargins.get();
+    return d->PrintState().FPrintMargins.get();
 }
 TCarrelonPrintHeaderFooter* TCarrelon::GetPrintHeader() const {
-    return d->FPrintHeader.get();
+    return d->PrintState().FPrintHeader.get();
 }
 TCarrelonPrintHeaderFooter* TCarrelon::GetPrintFooter() const {
-    return d->FPrintFooter.get();
+    return d->PrintState().FPrintFooter.get();
 }
 AnsiString TCarrelon::GetExportTag() const {
     return d->FExportTag;

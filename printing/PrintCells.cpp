@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "grid/painting/PaintSupport.h"
+#include "grid/printing/PrintState.h"
 #include "platform/graphics/DrawText.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/WinGdi.h"
@@ -255,7 +256,7 @@ void TCarrelonPrintRun::PrintCellLines(const TCarrelonCell* Cell, int ACol, int 
         if (W > 0) {
             const int OX = RoundHalfUp(static_cast<long double>(W) * ScaleX);
             const int OY = RoundHalfUp(static_cast<long double>(W) * ScaleY);
-            d.FPrintOuterBorders.push_back(
+            d.PrintState().FPrintOuterBorders.push_back(
                 {B, TRect{B.Left - OX, B.Top - OY, B.Right + OX, B.Bottom + OY},
                  Outer->GetColor()});
         }

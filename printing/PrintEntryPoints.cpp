@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "grid/ScopeExit.h"
+#include "grid/printing/PrintState.h"
 #include "platform/devices/Printer.h"
 #include "platform/graphics/Image.h"
 #include "printing/PrintRun.h"
@@ -41,17 +42,17 @@ int PreviewHeight(const TMetafile& Meta, int Width, int Current) {
 
 }  // namespace
 
-int TCarrelonPrivate::PrintRangeStart() const {
-    return FSpreadsheetHeaders && !FPrintOptions.Contains(poPrintSpreadsheetHeaders) ? 1 : 0;
+int TCarrelonPrivate::TPrintState::PrintRangeStart() const {
+    return d->FSpreadsheetHeaders && !d->FPrintOptions.Contains(poPrintSpreadsheetHeaders) ? 1 : 0;
 }
 
-int TCarrelonPrivate::RunPrint(int APage, int AMode, int ATop, double AFraction, int FromCol,
-                               int FromRow, int ToCol, int ToRow) {
+int TCarrelonPrivate::TPrintState::RunPrint(int APage, int AMode, int ATop, double AFraction,
+                                            int FromCol, int FromRow, int ToCol, int ToRow) {
     if (!RangeValid(q, FromCol, FromRow, ToCol, ToRow) || PrintRunning) return -1;
     TPrinter* P = Printer();
     const bool OnOpenJob = AMode == PrintContinueJob || AMode == PrintCloseJob;
     if (OnOpenJob && !P->GetPrinting()) return -1;
-    if (CheckEditorMode()) return -1;
+    if (d->CheckEditorMode()) return -1;
     const bool JobWasOpen = P->GetPrinting();
     int Result = -1;
     try {
@@ -63,7 +64,7 @@ int TCarrelonPrivate::RunPrint(int APage, int AMode, int ATop, double AFraction,
                 Result = q->DoPrint(P->GetCanvas(), APage, AMode, ATop, FromCol, FromRow, ToCol,
                                     ToRow, AFraction);
             },
-            [this] { CheckAlwaysShowEditor(); });
+            [this] { d->CheckAlwaysShowEditor(); });
     } catch (...) {
         // A call that raises (a handler, also of the editor's reopening) leaves no job it
         // opened behind: its caller will not go on with it.
@@ -78,11 +79,11 @@ int TCarrelonPrivate::RunPrint(int APage, int AMode, int ATop, double AFraction,
     return Result;
 }
 
-int TCarrelonPrivate::RunPreview(TImage* Image, int APage, int FromCol, int FromRow, int ToCol,
-                                 int ToRow) {
+int TCarrelonPrivate::TPrintState::RunPreview(TImage* Image, int APage, int FromCol, int FromRow,
+                                              int ToCol, int ToRow) {
     if (!RangeValid(q, FromCol, FromRow, ToCol, ToRow) || PrintRunning) return -1;
-    if (CheckEditorMode()) return -1;
-    TScopeExit Reopen([this] { CheckAlwaysShowEditor(); });
+    if (d->CheckEditorMode()) return -1;
+    TScopeExit Reopen([this] { d->CheckAlwaysShowEditor(); });
     TPrinter* P = Printer();
     P->SetPrinterIndex(P->GetPrinterIndex());
     TMetafile Meta;
@@ -102,45 +103,48 @@ int TCarrelonPrivate::RunPreview(TImage* Image, int APage, int FromCol, int From
 }
 
 int TCarrelon::Print() {
-    const int H = d->PrintRangeStart();
-    return d->RunPrint(-1, PrintWholeJob, 0, 0, H, H, GetColCount() - 1, GetRowCount() - 1);
+    const int H = d->PrintState().PrintRangeStart();
+    return d->PrintState().RunPrint(-1, PrintWholeJob, 0, 0, H, H, GetColCount() - 1,
+                                    GetRowCount() - 1);
 }
 
 int TCarrelon::PrintPage(int APage) {
     if (APage < 0) return -1;
-    const int H = d->PrintRangeStart();
-    return d->RunPrint(APage, PrintWholeJob, 0, 0, H, H, GetColCount() - 1, GetRowCount() - 1);
+    const int H = d->PrintState().PrintRangeStart();
+    return d->PrintState().RunPrint(APage, PrintWholeJob, 0, 0, H, H, GetColCount() - 1,
+                                    GetRowCount() - 1);
 }
 
 int TCarrelon::PrintRange(int FromCol, int FromRow, int ToCol, int ToRow) {
-    return d->RunPrint(-1, PrintWholeJob, 0, 0, FromCol, FromRow, ToCol, ToRow);
+    return d->PrintState().RunPrint(-1, PrintWholeJob, 0, 0, FromCol, FromRow, ToCol, ToRow);
 }
 
 int TCarrelon::PrintPreview(TImage* Image, int APage) {
-    const int H = d->PrintRangeStart();
-    return d->RunPreview(Image, APage, H, H, GetColCount() - 1, GetRowCount() - 1);
+    const int H = d->PrintState().PrintRangeStart();
+    return d->PrintState().RunPreview(Image, APage, H, H, GetColCount() - 1, GetRowCount() - 1);
 }
 
 int TCarrelon::PrintPreviewRange(int FromCol, int FromRow, int ToCol, int ToRow, TImage* Image,
                                  int APage) {
-    return d->RunPreview(Image, APage, FromCol, FromRow, ToCol, ToRow);
+    return d->PrintState().RunPreview(Image, APage, FromCol, FromRow, ToCol, ToRow);
 }
 
 int TCarrelon::BeginPrint() {
-    const int H = d->PrintRangeStart();
-    return d->RunPrint(-1, PrintOpenJob, 0, 0, H, H, GetColCount() - 1, GetRowCount() - 1);
+    const int H = d->PrintState().PrintRangeStart();
+    return d->PrintState().RunPrint(-1, PrintOpenJob, 0, 0, H, H, GetColCount() - 1,
+                                    GetRowCount() - 1);
 }
 
 int TCarrelon::ContinuePrint(int ATop, double AFraction) {
-    const int H = d->PrintRangeStart();
-    return d->RunPrint(-1, PrintContinueJob, ATop, ValidFraction(AFraction), H, H,
-                       GetColCount() - 1, GetRowCount() - 1);
+    const int H = d->PrintState().PrintRangeStart();
+    return d->PrintState().RunPrint(-1, PrintContinueJob, ATop, ValidFraction(AFraction), H, H,
+                                    GetColCount() - 1, GetRowCount() - 1);
 }
 
 int TCarrelon::EndPrint(int ATop, double AFraction) {
-    const int H = d->PrintRangeStart();
-    return d->RunPrint(-1, PrintCloseJob, ATop, ValidFraction(AFraction), H, H, GetColCount() - 1,
-                       GetRowCount() - 1);
+    const int H = d->PrintState().PrintRangeStart();
+    return d->PrintState().RunPrint(-1, PrintCloseJob, ATop, ValidFraction(AFraction), H, H,
+                                    GetColCount() - 1, GetRowCount() - 1);
 }
 
 int TCarrelon::DoPrint(TCanvas* Canvas, int APage, int AMode, int ATop, int FromCol, int FromRow,
@@ -154,7 +158,7 @@ int TCarrelon::DoPrint(TCanvas* Canvas, int APage, int AMode, int ATop, int From
     PrintRunning = true;
     TScopeExit Done([this] {
         PrintRunning = false;
-        d->FPrintOuterBorders.clear();
+        d->PrintState().FPrintOuterBorders.clear();
     });
     TCarrelonPrintRun::TArgs Args;
     Args.Canvas = Canvas;

@@ -1,5 +1,6 @@
 // The paginator's pages: margins, header and footer, the page events, and the outer borders
 // drawn when a page's cells are done.
+#include "grid/printing/PrintState.h"
 #include "platform/devices/Printer.h"
 #include "platform/graphics/DrawText.h"
 #include "platform/graphics/WinGdi.h"
@@ -57,7 +58,7 @@ int TCarrelonPrintRun::MeasurePageText(const AnsiString& Text) {
 }
 
 void TCarrelonPrintRun::CalcPageMetrics() {
-    const TCarrelonPrintMargins* M = d.FPrintMargins.get();
+    const TCarrelonPrintMargins* M = d.PrintState().FPrintMargins.get();
     const long double PW = PageWidth;
     const long double PH = PageHeight;
     LeftPx = RoundHalfUp(PW * M->GetLeft());
@@ -67,7 +68,7 @@ void TCarrelonPrintRun::CalcPageMetrics() {
         TopPx = RoundHalfUp(PH * AFraction + static_cast<long double>(ATop) * BaseScaleY);
     else
         TopPx = RoundHalfUp(PH * M->GetTop());
-    const TCarrelonPrintHeaderFooter* Footer = d.FPrintFooter.get();
+    const TCarrelonPrintHeaderFooter* Footer = d.PrintState().FPrintFooter.get();
     if (Footer->GetLines()->GetCount() == 0) {
         FooterTextPx = FooterPx = 0;
         return;
@@ -79,7 +80,7 @@ void TCarrelonPrintRun::CalcPageMetrics() {
 }
 
 void TCarrelonPrintRun::PrintPageHeader() {
-    const TCarrelonPrintHeaderFooter* Header = d.FPrintHeader.get();
+    const TCarrelonPrintHeaderFooter* Header = d.PrintState().FPrintHeader.get();
     if (Header->GetLines()->GetCount() == 0) {
         HeaderPx = 0;
         return;
@@ -102,7 +103,7 @@ void TCarrelonPrintRun::PrintPageHeader() {
 }
 
 void TCarrelonPrintRun::PrintPageFooter() {
-    const TCarrelonPrintHeaderFooter* Footer = d.FPrintFooter.get();
+    const TCarrelonPrintHeaderFooter* Footer = d.PrintState().FPrintFooter.get();
     if (!PageOutput() || Footer->GetLines()->GetCount() == 0) return;
     SelectPageFont(Footer->GetFont());
     C->GetBrush()->SetColor(clWhite);
@@ -115,7 +116,7 @@ void TCarrelonPrintRun::PrintPageFooter() {
 }
 
 void TCarrelonPrintRun::StartPrintPage() {
-    d.FPrintOuterBorders.clear();
+    d.PrintState().FPrintOuterBorders.clear();
     if (q->OnPrintPageBegin)
         q->OnPrintPageBegin(q, OnPrinter() ? Prn->GetPageNumber() : PageCounter + 1);
     CalcPageMetrics();
@@ -127,14 +128,14 @@ void TCarrelonPrintRun::StartPrintPage() {
 }
 
 void TCarrelonPrintRun::StartContinuedPrintPage() {
-    d.FPrintOuterBorders.clear();
+    d.PrintState().FPrintOuterBorders.clear();
     if (q->OnPrintPageContinued) q->OnPrintPageContinued(q, Prn->GetPageNumber());
     HeaderPx = 0;
     CalcPageMetrics();
 }
 
 void TCarrelonPrintRun::DrawOuterBorders() {
-    for (const auto& B : d.FPrintOuterBorders)
+    for (const auto& B : d.PrintState().FPrintOuterBorders)
         FillFrameBand(B.CellRect, B.BorderRect, B.Color);
 }
 

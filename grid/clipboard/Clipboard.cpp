@@ -5,6 +5,7 @@
 
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
+#include "grid/clipboard/ClipboardState.h"
 #include "grid/clipboard/ClipboardText.h"
 #include "platform/devices/Clipboard.h"
 #include "platform/graphics/Graphics.h"
@@ -14,7 +15,8 @@ namespace carrelon {
 
 // ---- the clipboard record of a cell ------------------------------------------------------
 
-void TCarrelonPrivate::FillClipboardCell(TCarrelonClipboardCell& S, TCarrelonCell* Cell) {
+void TCarrelonPrivate::TClipboardState::FillClipboardCell(TCarrelonClipboardCell& S,
+                                                          TCarrelonCell* Cell) {
     S.SetCol(Cell->GetStartCol());
     S.SetRow(Cell->Row);
     S.SetValue(Cell->GetValue());
@@ -70,7 +72,7 @@ bool TCarrelonCell::CopyToClipboard() {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    GridPrivate().FillClipboardCell(*S, this);
+    GridPrivate().ClipboardState().FillClipboardCell(*S, this);
     const TGraphic* G = GetGraphic();
     if (dynamic_cast<const TIcon*>(G) != nullptr) G = nullptr;
     OfferOnClipboard(S.get(), ClipboardField(GetText()), G);
@@ -116,7 +118,7 @@ AnsiString TCarrelonPrivate::ClipboardTextOf(const std::vector<TCarrelonCell*>& 
     return ClipboardBlockText(Fields, MinCol, MinRow, MaxCol, MaxRow);
 }
 
-bool TCarrelonPrivate::CopyCells(const std::vector<TCarrelonCell*>& Cells) {
+bool TCarrelonPrivate::TClipboardState::CopyCells(const std::vector<TCarrelonCell*>& Cells) {
     if (Cells.empty()) return false;
     if (Cells.size() == 1) return Cells.front()->CopyToClipboard();
     std::unique_ptr<TCarrelonClipboardCells> List;
@@ -137,7 +139,7 @@ bool TCarrelonPrivate::CopyCells(const std::vector<TCarrelonCell*>& Cells) {
     if (List->GetCellCount() == 0) return false;
     List->SetMinCol(MinCol);
     List->SetMinRow(MinRow);
-    OfferOnClipboard(List.get(), ClipboardTextOf(Cells), nullptr);
+    OfferOnClipboard(List.get(), d->ClipboardTextOf(Cells), nullptr);
     return true;
 }
 
@@ -146,7 +148,7 @@ bool TCarrelonSelection::CopyToClipboard() {
     TCarrelonPrivate& P = GridPrivate();
     if (P.CheckEditorMode()) return false;
     TScopeExit Reopen([&P] { P.CheckAlwaysShowEditor(); });
-    return P.CopyCells(FList.Snapshot());
+    return P.ClipboardState().CopyCells(FList.Snapshot());
 }
 
 bool TCarrelon::CopyToClipboard() {
@@ -169,7 +171,7 @@ bool TCarrelon::CopyToClipboard() {
             Cells.push_back(c);
         }
     }
-    return d->CopyCells(Cells);
+    return d->ClipboardState().CopyCells(Cells);
 }
 
 // ---- cut ----------------------------------------------------------------------------------
@@ -199,8 +201,8 @@ bool TCarrelonCell::CutToClipboard() {
     return true;
 }
 
-bool TCarrelonPrivate::CutListedCells() {
-    TSelectedCellList& List = FSelectedCells->List();
+bool TCarrelonPrivate::TClipboardState::CutListedCells() {
+    TSelectedCellList& List = d->FSelectedCells->List();
     int MinCol = INT_MAX, MinRow = INT_MAX, MaxCol = -1, MaxRow = -1;
     bool Complete = true;
     // The cells listed now are cut; cells a handler lists meanwhile (a merge over the current
@@ -215,8 +217,8 @@ bool TCarrelonPrivate::CutListedCells() {
         const TCarrelonCol* First = Cell->Col;
         const int A0 = First->GetAbsoluteNumber();
         const int A1 = Cell->GetEndColObject()->GetAbsoluteNumber();
-        if (!FStore.Vacate(Cell)) {
-            ShowOutOfMemory();
+        if (!d->FStore.Vacate(Cell)) {
+            d->ShowOutOfMemory();
             Complete = false;
             break;
         }
@@ -228,8 +230,8 @@ bool TCarrelonPrivate::CutListedCells() {
         MaxCol = std::max(MaxCol, EndCol);
         if (!q->OnCellCut) continue;
         // The handler may shrink the grid: the events stop at the columns and rows it leaves.
-        for (int a = A0; a <= A1 && a < static_cast<int>(FAbsoluteCols.size()); ++a) {
-            const int k = FAbsoluteCols[a]->GetCol();
+        for (int a = A0; a <= A1 && a < static_cast<int>(d->FAbsoluteCols.size()); ++a) {
+            const int k = d->FAbsoluteCols[a]->GetCol();
             if (k < 0) continue;
             for (int r = R0; r <= R1 && r < q->GetRowCount(); ++r)
                 q->OnCellCut(q, k, r);
@@ -238,7 +240,7 @@ bool TCarrelonPrivate::CutListedCells() {
     // A cut that stopped leaves the cells it did not cut selected, and the anchor where it was.
     if (Complete && q->GetRow() >= 0) {
         List.Add(q->GetCells(q->GetCol(), q->GetRow()));
-        WriteFAnchor(ReadFCurrent());
+        d->WriteFAnchor(d->ReadFCurrent());
     }
     if (MaxRow < 0) return Complete;
     const int LastRow = std::min(MaxRow, q->GetRowCount() - 1);
@@ -247,7 +249,7 @@ bool TCarrelonPrivate::CutListedCells() {
     const long long Shown = static_cast<long long>(q->GetFixedCols() + q->GetVisibleColCount() + 1);
     bool WholeGrid = false;
     for (int r = MinRow; r <= LastRow; ++r) {
-        if (ResizeRow(r) || !Columns || WholeGrid) continue;
+        if (d->ResizeRow(r) || !Columns || WholeGrid) continue;
         // A strip wider than the view repaints the grid once instead.
         if (Slots > Shown || r - MinRow > q->GetVisibleRowCount() + q->GetFixedRows()) {
             WholeGrid = true;
@@ -265,8 +267,8 @@ bool TCarrelonSelection::CutToClipboard() {
     TCarrelonPrivate& P = GridPrivate();
     if (P.CheckEditorMode()) return false;
     TScopeExit Reopen([&P] { P.CheckAlwaysShowEditor(); });
-    if (!P.CopyCells(FList.Snapshot())) return false;
-    const bool Complete = P.CutListedCells();
+    if (!P.ClipboardState().CopyCells(FList.Snapshot())) return false;
+    const bool Complete = P.ClipboardState().CutListedCells();
     if (FGrid->GetSpreadsheetEnabled()) FGrid->Recalculate(nullptr);
     return Complete;
 }

@@ -3,6 +3,7 @@
 
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
+#include "grid/clipboard/ClipboardState.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/RichEdit.h"
@@ -56,13 +57,14 @@ private:
 
 }  // namespace
 
-bool TCarrelonPrivate::DoFind(const AnsiString& Text, const AnsiString* Replacement,
-                              TFindOptions Options) {
-    if (!FModel || Text.empty()) return false;
+bool TCarrelonPrivate::TClipboardState::DoFind(const AnsiString& Text,
+                                               const AnsiString* Replacement,
+                                               TFindOptions Options) {
+    if (!d->FModel || Text.empty()) return false;
     // Without a current cell there is nowhere to start.
     if (q->GetRow() < 0 || q->GetCol() < 0) return false;
-    if (CheckEditorMode()) return false;
-    TScopeExit Reopen([this] { CheckAlwaysShowEditor(); });
+    if (d->CheckEditorMode()) return false;
+    TScopeExit Reopen([this] { d->CheckAlwaysShowEditor(); });
 
     const bool Down = Options.Contains(frDown);
     const bool MatchCase = Options.Contains(frMatchCase);
@@ -97,7 +99,7 @@ bool TCarrelonPrivate::DoFind(const AnsiString& Text, const AnsiString* Replacem
 
     bool Found = false;
     for (; r >= 0 && r < Rows; Step()) {
-        TCarrelonCell* Cell = FCols[k]->CellList()[r];
+        TCarrelonCell* Cell = d->FCols[k]->CellList()[r];
         // A cell is examined once, at its top-left slot.
         if (Cell->Row != r || (Cell->IsMerged() && Cell->GetStartCol() != k)) continue;
         AnsiString Converted;
@@ -124,7 +126,7 @@ bool TCarrelonPrivate::DoFind(const AnsiString& Text, const AnsiString* Replacem
         }
         // A match the current cell cannot move to (a fixed or heading cell, a vetoed move) would
         // be found again by every later search: only a replacement of all takes it.
-        TCellWatch Watch(FWatchedCells, Cell);
+        TCellWatch Watch(d->FWatchedCells, Cell);
         const bool Reached = (q->GetCol() == k && q->GetRow() == r) || q->FocusCell(k, r);
         // The move runs the application's handlers, which may resize the grid: the walk's
         // slots are no longer the grid's, so the search ends here.
@@ -144,19 +146,19 @@ bool TCarrelonPrivate::DoFind(const AnsiString& Text, const AnsiString* Replacem
 }
 
 bool TCarrelon::Find(const AnsiString& FindText, TFindOptions Options) {
-    return d->DoFind(FindText, nullptr, Options);
+    return d->ClipboardState().DoFind(FindText, nullptr, Options);
 }
 
 bool TCarrelon::FindAndReplace(const AnsiString& FindText, const AnsiString& ReplaceText,
                                TFindOptions Options) {
-    return d->DoFind(FindText, &ReplaceText, Options);
+    return d->ClipboardState().DoFind(FindText, &ReplaceText, Options);
 }
 
 // ---- hints --------------------------------------------------------------------------------
 
 void TCarrelon::CMHintShow(TMessage& Message) {
     auto* Info = reinterpret_cast<THintInfo*>(Message.LParam);
-    TCarrelonCell* Cell = d->FModel ? d->FHintCell : nullptr;
+    TCarrelonCell* Cell = d->FModel ? d->HintCell() : nullptr;
     if (Cell == nullptr || Info == nullptr) {
         TCustomGrid::CMHintShow(Message);
         return;

@@ -10,6 +10,7 @@
 
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
+#include "grid/clipboard/ClipboardState.h"
 #include "grid/clipboard/ClipboardText.h"
 #include "grid/model/CarrelonTextRules.h"
 #include "platform/controls/Streaming.h"
@@ -68,7 +69,11 @@ bool SoundCell(const TCarrelonClipboardCell& S) {
 
 }  // namespace
 
-std::unique_ptr<TComponent> TCarrelonPrivate::ReadClipboardComponent(bool& Bad) {
+bool TCarrelonPrivate::Pasting() const {
+    return ClipboardState().FPasting;
+}
+
+std::unique_ptr<TComponent> TCarrelonPrivate::TClipboardState::ReadClipboardComponent(bool& Bad) {
     Bad = true;
     std::unique_ptr<TComponent> Read;
     try {
@@ -87,7 +92,7 @@ std::unique_ptr<TComponent> TCarrelonPrivate::ReadClipboardComponent(bool& Bad) 
     } else if (auto* L = dynamic_cast<TCarrelonClipboardCells*>(Read.get())) {
         // Every owned component must be one of its cells, and no list may name more cells than
         // the grid may hold.
-        if (L->GetComponentCount() != L->GetCellCount() || L->GetCellCount() > FCellBudget)
+        if (L->GetComponentCount() != L->GetCellCount() || L->GetCellCount() > d->FCellBudget)
             return nullptr;
         for (int i = 0; i < L->GetCellCount(); ++i)
             if (!SoundCell(*L->GetCell(i))) return nullptr;
@@ -98,9 +103,9 @@ std::unique_ptr<TComponent> TCarrelonPrivate::ReadClipboardComponent(bool& Bad) 
 
 // ---- applying a clipboard cell ------------------------------------------------------------
 
-void TCarrelonPrivate::ApplyClipboardCell(const TCarrelonClipboardCell& S, TCarrelonCell* T,
-                                          bool ThroughValue) {
-    TCellWatch Target(FWatchedCells, T);
+void TCarrelonPrivate::TClipboardState::ApplyClipboardCell(const TCarrelonClipboardCell& S,
+                                                           TCarrelonCell* T, bool ThroughValue) {
+    TCellWatch Target(d->FWatchedCells, T);
     if (!S.GetFormula().empty()) {
         AnsiString F;
         AdjustPastedFormula(S.GetFormula(), S.GetCol(), S.GetRow(), T->GetStartCol(), T->Row, F);
@@ -200,13 +205,13 @@ bool TCarrelonCell::PasteFromClipboard() {
     TCellWatch Self(P.FWatchedCells, this);
     if (C->HasFormat(CF_COMPONENT)) {
         bool Bad = false;
-        std::unique_ptr<TComponent> Read = P.ReadClipboardComponent(Bad);
+        std::unique_ptr<TComponent> Read = P.ClipboardState().ReadClipboardComponent(Bad);
         auto* S = dynamic_cast<TCarrelonClipboardCell*>(Read.get());
         if (S == nullptr) return false;
         bool CanPaste = true;
         if (G->OnPaste) G->OnPaste(G, GetStartCol(), Row, S, CanPaste);
         if (!CanPaste || !Self.Alive()) return false;
-        P.ApplyClipboardCell(*S, this, true);
+        P.ClipboardState().ApplyClipboardCell(*S, this, true);
         return true;
     }
     if (GetReadOnly()) return false;
@@ -251,18 +256,18 @@ bool TCarrelonPrivate::PasteIntoListedCells() {
     return Result;
 }
 
-bool TCarrelonPrivate::GrowForPaste(long long LastCol, long long LastRow) {
+bool TCarrelonPrivate::TClipboardState::GrowForPaste(long long LastCol, long long LastRow) {
     const int OldCols = q->GetColCount();
     const int OldRows = q->GetRowCount();
     long long Cols = OldCols;
     long long Rows = OldRows;
-    if (LastCol >= Cols && FCarrelonOptions.Contains(cloAddColsOnPaste)) Cols = LastCol + 1;
-    if (LastRow >= Rows && FCarrelonOptions.Contains(cloAddRowsOnPaste)) Rows = LastRow + 1;
+    if (LastCol >= Cols && d->FCarrelonOptions.Contains(cloAddColsOnPaste)) Cols = LastCol + 1;
+    if (LastRow >= Rows && d->FCarrelonOptions.Contains(cloAddRowsOnPaste)) Rows = LastRow + 1;
     if (Cols == OldCols && Rows == OldRows) return true;
     if (Cols > TCarrelon::MaxCount || Rows > TCarrelon::MaxCount) return false;
-    const long long Absolute = static_cast<long long>(FAbsoluteCols.size()) + (Cols - OldCols);
-    if (!WithinBudget(Absolute, Rows)) {
-        ShowOutOfMemory();
+    const long long Absolute = static_cast<long long>(d->FAbsoluteCols.size()) + (Cols - OldCols);
+    if (!d->WithinBudget(Absolute, Rows)) {
+        d->ShowOutOfMemory();
         return false;
     }
     q->SetColCount(static_cast<int>(Cols));
@@ -291,7 +296,7 @@ public:
         if (!FOff) return;
         FP.SetRedraw(true);
         FP.ValidateClient();
-        FP.FSkipErase = true;
+        FP.SkipNextErase();
         FP.q->Invalidate();
     }
     TPasteRedraw(const TPasteRedraw&) = delete;
@@ -304,7 +309,7 @@ private:
 
 }  // namespace
 
-bool TCarrelonPrivate::PasteCellList(TCarrelonClipboardCells& L) {
+bool TCarrelonPrivate::TClipboardState::PasteCellList(TCarrelonClipboardCells& L) {
     const int Col0 = q->GetCol();
     const int Row0 = q->GetRow();
     if (Col0 < 0 || Row0 < 0) return false;
@@ -322,8 +327,8 @@ bool TCarrelonPrivate::PasteCellList(TCarrelonClipboardCells& L) {
         // The grid grows only for the cells that are placed: a cell skipped for its column
         // (columns may not be added) asks for no rows, and one skipped for its row for no
         // columns.
-        const bool AddCols = FCarrelonOptions.Contains(cloAddColsOnPaste);
-        const bool AddRows = FCarrelonOptions.Contains(cloAddRowsOnPaste);
+        const bool AddCols = d->FCarrelonOptions.Contains(cloAddColsOnPaste);
+        const bool AddRows = d->FCarrelonOptions.Contains(cloAddRowsOnPaste);
         const int Cols = q->GetColCount(), RowCount = q->GetRowCount();
         long long LastCol = -1, LastRow = -1;
         for (int i = 0; i < L.GetCellCount(); ++i) {
@@ -337,24 +342,24 @@ bool TCarrelonPrivate::PasteCellList(TCarrelonClipboardCells& L) {
         if (!GrowForPaste(LastCol, LastRow)) return false;
     }
 
-    TPasteRedraw Redraw(*this);
-    const bool Spreadsheet = FSpreadsheetEnabled;
+    TPasteRedraw Redraw(*d);
+    const bool Spreadsheet = d->FSpreadsheetEnabled;
     bool Restored = false;
     TScopeExit RestoreMode([&] {
-        if (!Restored) FSpreadsheetEnabled = Spreadsheet;
+        if (!Restored) d->FSpreadsheetEnabled = Spreadsheet;
     });
-    FSpreadsheetEnabled = false;
+    d->FSpreadsheetEnabled = false;
     // The cells' setters re-measure nothing while the pasted cells are placed: each row that
     // received a cell is fitted once at the end.
-    ++FUpdateCount;
+    ++d->FUpdateCount;
     bool Locked = true;
     TScopeExit Unlock([&] {
-        if (Locked) --FUpdateCount;
+        if (Locked) --d->FUpdateCount;
     });
     std::vector<int> Rows;
     Rows.reserve(static_cast<std::size_t>(L.GetCellCount()));
-    const bool AddCols = FCarrelonOptions.Contains(cloAddColsOnPaste);
-    const bool AddRows = FCarrelonOptions.Contains(cloAddRowsOnPaste);
+    const bool AddCols = d->FCarrelonOptions.Contains(cloAddColsOnPaste);
+    const bool AddRows = d->FCarrelonOptions.Contains(cloAddRowsOnPaste);
     bool Result = true;
     for (int i = 0; i < L.GetCellCount(); ++i) {
         TCarrelonClipboardCell* S = L.GetCell(i);
@@ -394,32 +399,32 @@ bool TCarrelonPrivate::PasteCellList(TCarrelonClipboardCells& L) {
         ApplyClipboardCell(*S, q->GetCells(K, R), false);
         Rows.push_back(R);
     }
-    --FUpdateCount;
+    --d->FUpdateCount;
     Locked = false;
-    FSpreadsheetEnabled = Spreadsheet;
+    d->FSpreadsheetEnabled = Spreadsheet;
     Restored = true;
     if (Spreadsheet) q->Recalculate(nullptr);
-    if (FUpdateCount == 0) {
+    if (d->FUpdateCount == 0) {
         std::sort(Rows.begin(), Rows.end());
         Rows.erase(std::unique(Rows.begin(), Rows.end()), Rows.end());
         for (int R : Rows)
-            if (R < q->GetRowCount()) ResizeRow(R);
+            if (R < q->GetRowCount()) d->ResizeRow(R);
     }
     return Result;
 }
 
-bool TCarrelonPrivate::PasteTextShape(const AnsiString& Text) {
+bool TCarrelonPrivate::TClipboardState::PasteTextShape(const AnsiString& Text) {
     const TPasteText Split = SplitPasteText(Text);
-    if (Split.Shape == TPasteShape::Plain) return PasteIntoListedCells();
+    if (Split.Shape == TPasteShape::Plain) return d->PasteIntoListedCells();
     const int Col0 = q->GetCol();
     const int Row0 = q->GetRow();
     if (Col0 < 0 || Row0 < 0) return false;
 
-    TPasteRedraw Redraw(*this);
+    TPasteRedraw Redraw(*d);
     FPasting = true;
     TScopeExit EndPasting([this] { FPasting = false; });
-    const bool AddCols = FCarrelonOptions.Contains(cloAddColsOnPaste);
-    const bool AddRows = FCarrelonOptions.Contains(cloAddRowsOnPaste);
+    const bool AddCols = d->FCarrelonOptions.Contains(cloAddColsOnPaste);
+    const bool AddRows = d->FCarrelonOptions.Contains(cloAddRowsOnPaste);
     const long long Lines = static_cast<long long>(Split.Lines.size());
     // Columns grow only for the lines that are placed: without row growth, the lines below the
     // last row are dropped.
@@ -472,7 +477,7 @@ bool TCarrelonPrivate::PasteTextShape(const AnsiString& Text) {
         }
     }
     FPasting = false;
-    if (FSpreadsheetEnabled) q->Recalculate(nullptr);
+    if (d->FSpreadsheetEnabled) q->Recalculate(nullptr);
     return Result;
 }
 
@@ -485,16 +490,16 @@ bool TCarrelon::PasteFromClipboard() {
     TClipboard* C = Clipboard();
     if (C->HasFormat(CF_COMPONENT)) {
         bool Bad = false;
-        std::unique_ptr<TComponent> Read = d->ReadClipboardComponent(Bad);
+        std::unique_ptr<TComponent> Read = d->ClipboardState().ReadClipboardComponent(Bad);
         if (dynamic_cast<TCarrelonClipboardCell*>(Read.get()) != nullptr) {
             Read.reset();
             return d->PasteIntoListedCells();
         }
         if (auto* L = dynamic_cast<TCarrelonClipboardCells*>(Read.get()))
-            return d->PasteCellList(*L);
+            return d->ClipboardState().PasteCellList(*L);
         return false;
     }
-    if (C->HasFormat(CF_TEXT)) return d->PasteTextShape(C->GetAsText());
+    if (C->HasFormat(CF_TEXT)) return d->ClipboardState().PasteTextShape(C->GetAsText());
     if (GetRow() < 0) return false;
     return GetCells(GetCol(), GetRow())->PasteFromClipboard();
 }

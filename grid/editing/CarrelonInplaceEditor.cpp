@@ -4,6 +4,7 @@
 
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
+#include "grid/editing/EditorState.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/WinUser.h"
 #include "platform/devices/Clipboard.h"
@@ -73,7 +74,7 @@ bool TCarrelonInplaceEditor::KeyBelongsToGrid(Word Key, TShiftState Shift) const
 }
 
 void TCarrelonInplaceEditor::PassKeyToGrid(Word& Key, TShiftState Shift) {
-    GridPrivate().GridKeyDown(Key, Shift);
+    GridPrivate().EditorState().GridKeyDown(Key, Shift);
     Key = 0;
 }
 
@@ -118,7 +119,7 @@ void TCarrelonInplaceEditor::KeyPress(char32_t& Key) {
         else if (Start >= 0)
             FGrid->SetLeftCol(std::max(Left, Start - FGrid->GetVisibleColCount()));
     }
-    P.GridKeyPress(Key);
+    P.EditorState().GridKeyPress(Key);
     const TCarrelonOptions Options = FGrid->GetOptions();
     const bool MultiLine = Options.Contains(cloMultiLineCells);
     switch (Key) {
@@ -142,7 +143,7 @@ void TCarrelonInplaceEditor::KeyPress(char32_t& Key) {
 }
 
 void TCarrelonInplaceEditor::KeyUp(Word& Key, TShiftState Shift) {
-    GridPrivate().GridKeyUp(Key, Shift);
+    GridPrivate().EditorState().GridKeyUp(Key, Shift);
 }
 
 // ---- size and scroll bar ------------------------------------------------------------------
@@ -175,7 +176,8 @@ void TCarrelonInplaceEditor::RequestSize(const TRect& Rect) {
     TCarrelonPrivate& P = GridPrivate();
     if (!HandleAllocated() || FGrid->GetRow() < 0) return;
     const HWND Handle = GetHandle();
-    if (ImeComposing(Handle) || P.FHidingEditor || !IsWindowVisible(Handle) || P.FPlacingEditor)
+    if (ImeComposing(Handle) || P.EditorState().FHidingEditor || !IsWindowVisible(Handle) ||
+        P.EditorState().FPlacingEditor)
         return;
     const int NewHeight = Rect.Height();
     const int Height = GetHeight();
@@ -188,11 +190,11 @@ void TCarrelonInplaceEditor::RequestSize(const TRect& Rect) {
         return;
     }
     {
-        P.FEditorResizingRow = true;
-        TScopeExit Done([&P] { P.FEditorResizingRow = false; });
+        P.EditorState().FEditorResizingRow = true;
+        TScopeExit Done([&P] { P.EditorState().FEditorResizingRow = false; });
         P.DoResizeRow(FGrid->GetRow(), Increase, Decrease, NewHeight);
     }
-    if (!P.FEditorShowing) return;
+    if (!P.EditorState().FEditorShowing) return;
     const TRect R = P.EditorRect();
     if (R.Height() != GetHeight() || R.Left != GetLeft() || R.Top != GetTop())
         SetWindowPos(Handle, nullptr, R.Left, R.Top, GetWidth(), R.Height(),
@@ -218,15 +220,16 @@ void TCarrelonInplaceEditor::CMRecreateWnd(TMessage& Message) {
 void TCarrelonInplaceEditor::CMCancelMode(TMessage& Message) {
     TCustomRichEdit::CMCancelMode(Message);
     const TControl* Sender = reinterpret_cast<const TControl*>(Message.LParam);
-    if (Sender != nullptr && Sender == GetParentForm(FGrid)) GridPrivate().DoCancelMode();
+    if (Sender != nullptr && Sender == GetParentForm(FGrid))
+        GridPrivate().EditorState().DoCancelMode();
 }
 
 void TCarrelonInplaceEditor::SelectionChange() {
     TCarrelonPrivate& P = GridPrivate();
     AnsiString Selected = GetSelText();
-    if (FGrid->OnEditorSelectionChanged && Selected != P.FLastEditorSelText)
+    if (FGrid->OnEditorSelectionChanged && Selected != P.EditorState().FLastEditorSelText)
         FGrid->OnEditorSelectionChanged(FGrid, Selected);
-    P.FLastEditorSelText = std::move(Selected);
+    P.EditorState().FLastEditorSelText = std::move(Selected);
 }
 
 void TCarrelonInplaceEditor::PasteFromClipboard() {
@@ -240,14 +243,14 @@ void TCarrelonInplaceEditor::DragOver(TObject* Source, int X, int Y, TDragState 
     TPoint P{X, Y};
     if (HandleAllocated() && FGrid->HandleAllocated())
         MapWindowPoints(GetHandle(), FGrid->GetHandle(), &P, 1);
-    GridPrivate().GridDragOver(Source, P.X, P.Y, State, Accept);
+    GridPrivate().EditorState().GridDragOver(Source, P.X, P.Y, State, Accept);
 }
 
 void TCarrelonInplaceEditor::DragDrop(TObject* Source, int X, int Y) {
     TPoint P{X, Y};
     if (HandleAllocated() && FGrid->HandleAllocated())
         MapWindowPoints(GetHandle(), FGrid->GetHandle(), &P, 1);
-    GridPrivate().GridDragDrop(Source, P.X, P.Y);
+    GridPrivate().EditorState().GridDragDrop(Source, P.X, P.Y);
 }
 
 }  // namespace carrelon

@@ -8,6 +8,8 @@
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
 #include "grid/editing/EditControlRoutines.h"
+#include "grid/editing/EditControlState.h"
+#include "grid/editing/EditorState.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinUser.h"
@@ -34,13 +36,18 @@ bool HoldsFocus(const TWinControl* C) {
 
 }  // namespace
 
-int TCarrelonPrivate::EditControlBorder() const {
+TWinControl* TCarrelonPrivate::EditControl() const {
+    return EditControlState().FEditControl;
+}
+
+int TCarrelonPrivate::TEditControlState::EditControlBorder() const {
     return q->GetBorderWidthNC();
 }
 
 // ---- opening ------------------------------------------------------------------------------
 
-void TCarrelonPrivate::ShowEditControl(const AnsiString& Text, const TRect& R, int ScrollTo) {
+void TCarrelonPrivate::TEditControlState::ShowEditControl(const AnsiString& Text, const TRect& R,
+                                                          int ScrollTo) {
     TWinControl* C = FEditControl;
     TWinControl* Parent = q->GetParent();
     // A control that could not take the focus would be left shown and unhooked half-way:
@@ -64,7 +71,7 @@ void TCarrelonPrivate::ShowEditControl(const AnsiString& Text, const TRect& R, i
         FEditControl = nullptr;
     };
     const auto StillCurrent = [&] {
-        if (FEditControl != C || FEditorShowing) return false;
+        if (FEditControl != C || d->EditorState().FEditorShowing) return false;
         if (q->GetCol() == Col && q->GetRow() == Row) {
             Cell = q->GetCells(Col, Row);
             return true;
@@ -78,14 +85,14 @@ void TCarrelonPrivate::ShowEditControl(const AnsiString& Text, const TRect& R, i
         if (C->GetParent() != Parent) C->SetParent(Parent);
         C->HandleNeeded();
         C->SetTabStop(false);
-        if (FEditControlOptions.Contains(ecoUseEditColor)) C->SetColor(FEditColor);
-        if (FEditControlOptions.Contains(ecoMakeFlat)) {
+        if (d->FEditControlOptions.Contains(ecoUseEditColor)) C->SetColor(d->FEditColor);
+        if (d->FEditControlOptions.Contains(ecoMakeFlat)) {
             C->SetCtl3D(false);
             C->RecreateWnd();
         }
-        if (FEditControlOptions.Contains(ecoUseCellFont)) C->SetFont(Cell->CalcFont());
-        if (FEditControlOptions.Contains(ecoUseEditFontColor))
-            C->GetFont()->SetColor(FEditFontColor);
+        if (d->FEditControlOptions.Contains(ecoUseCellFont)) C->SetFont(Cell->CalcFont());
+        if (d->FEditControlOptions.Contains(ecoUseEditFontColor))
+            C->GetFont()->SetColor(d->FEditFontColor);
         C->SetAlign(alNone);
 
         AnsiString Value = Text;
@@ -103,12 +110,12 @@ void TCarrelonPrivate::ShowEditControl(const AnsiString& Text, const TRect& R, i
         // scrolls further (straight to the first top row that lets it fit) when it reaches below.
         int Top = ScrollTo;
         if (C->GetHeight() > R.Height()) {
-            if (FEditControlOptions.Contains(ecoAutoIncreaseRowHeight)) {
+            if (d->FEditControlOptions.Contains(ecoAutoIncreaseRowHeight)) {
                 q->SetRowHeights(Row, C->GetHeight() + q->GetGridLineWidth());
                 if (!StillCurrent()) return;
             }
             const int Lift = C->GetHeight() + Y - q->GetClientHeight();
-            if (Cell->Row >= FOwnFixedRows && Top < Cell->Row && Lift > 0)
+            if (Cell->Row >= d->FOwnFixedRows && Top < Cell->Row && Lift > 0)
                 Top = FirstIndexLifting(q->RowAxis(), Top, Cell->Row, Lift);
         }
         if (const int Before = q->GetTopRow(); Top != Before) {
@@ -116,12 +123,12 @@ void TCarrelonPrivate::ShowEditControl(const AnsiString& Text, const TRect& R, i
             if (!StillCurrent()) return;
             if (q->GetTopRow() != Before) {
                 Scrolled = true;
-                Y = GetY(Cell->Row);
+                Y = d->GetY(Cell->Row);
             }
         }
         if (R.Width() < C->GetWidth()) {
-            if (FEditControlOptions.Contains(ecoAutoIncreaseColumnWidth)) {
-                TCarrelonCol* Column = FCols[static_cast<std::size_t>(Col)];
+            if (d->FEditControlOptions.Contains(ecoAutoIncreaseColumnWidth)) {
+                TCarrelonCol* Column = d->FCols[static_cast<std::size_t>(Col)];
                 Column->SetWidth(C->GetWidth() + Column->GetGridLineWidth());
                 if (!StillCurrent()) return;
             }
@@ -133,7 +140,7 @@ void TCarrelonPrivate::ShowEditControl(const AnsiString& Text, const TRect& R, i
                 if (!StillCurrent()) return;
                 if (q->GetLeftCol() != Left) {
                     Scrolled = true;
-                    X = GetX(StartCol);
+                    X = d->GetX(StartCol);
                 }
             }
         }
@@ -161,33 +168,34 @@ void TCarrelonPrivate::ShowEditControl(const AnsiString& Text, const TRect& R, i
         // Shown, yet skipped by the parent's alignment and tab-order search.
         C->SetVisibleMark(false);
         HookEditControl();
-        FEditorShowing = true;
+        d->EditorState().FEditorShowing = true;
     } catch (...) {
-        if (FEditControl == C && !FEditorShowing) Abandon();
+        if (FEditControl == C && !d->EditorState().FEditorShowing) Abandon();
         throw;
     }
 }
 
-void TCarrelonPrivate::HookEditControl() {
+void TCarrelonPrivate::TEditControlState::HookEditControl() {
     TWinControl* C = FEditControl;
     FSavedEditControlWndProc = C->GetWindowProc();
     // The hook reads nothing of itself after the grid's procedure returns: a close run by the
     // message may replace it meanwhile.
-    C->SetWindowProc([P = this](TMessage& Message) { P->EditControlWndProc(Message); });
+    C->SetWindowProc(
+        [P = d](TMessage& Message) { P->EditControlState().EditControlWndProc(Message); });
 }
 
-void TCarrelonPrivate::UnhookEditControl() {
+void TCarrelonPrivate::TEditControlState::UnhookEditControl() {
     FEditControl->SetWindowProc(FSavedEditControlWndProc);
 }
 
 // ---- closing ------------------------------------------------------------------------------
 
-bool TCarrelonPrivate::CloseEditControl() {
+bool TCarrelonPrivate::TEditControlState::CloseEditControl() {
     TWinControl* C = FEditControl;
     const int Col = q->GetCol();
     const int Row = q->GetRow();
     AnsiString Text;
-    if (!FCancelEdit) {
+    if (!d->EditorState().FCancelEdit) {
         UnhookEditControl();
         // The control's own exit processing validates it, without the application's OnExit.
         AnsiString Error;
@@ -205,7 +213,7 @@ bool TCarrelonPrivate::CloseEditControl() {
                 Error = E.Message;
             }
         }
-        if (FEditControl != C) return !FEditorShowing;  // freed meanwhile
+        if (FEditControl != C) return !d->EditorState().FEditorShowing;  // freed meanwhile
         if (!Valid) {
             HookEditControl();
             if (q->OnEditControlValidateError) q->OnEditControlValidateError(q, Col, Row, Error);
@@ -218,21 +226,21 @@ bool TCarrelonPrivate::CloseEditControl() {
         Text = EditControlText();
         const bool Unchanged = Text == FEditControlFilledResult;
         if (q->OnGetEditControlResult) q->OnGetEditControlResult(q, Col, Row, C, Text);
-        if (FEditControl != C) return !FEditorShowing;
+        if (FEditControl != C) return !d->EditorState().FEditorShowing;
         if (Unchanged) Text = FEditControlFilledText;
-        if (Text != FEditOldText) {
+        if (Text != d->EditorState().FEditOldText) {
             bool AllowExit = true;
             const AnsiString Typed = Text;
             {
-                FClosingEditor = true;
-                TScopeExit Closing([this] { FClosingEditor = false; });
-                q->CellChanged(Col, Row, FEditOldText, Text, AllowExit);
+                d->EditorState().FClosingEditor = true;
+                TScopeExit Closing([this] { d->EditorState().FClosingEditor = false; });
+                q->CellChanged(Col, Row, d->EditorState().FEditOldText, Text, AllowExit);
             }
-            if (FEditControl != C) return !FEditorShowing;
+            if (FEditControl != C) return !d->EditorState().FEditorShowing;
             if (Text != Typed) {
                 AnsiString Value = Text;
                 SetEditControlText(Value);
-                if (FEditControl != C) return !FEditorShowing;
+                if (FEditControl != C) return !d->EditorState().FEditorShowing;
                 FEditControlFilledText = Text;
                 FEditControlFilledResult = EditControlText();
             }
@@ -242,52 +250,53 @@ bool TCarrelonPrivate::CloseEditControl() {
             }
         }
     }
-    const bool Commit = !FCancelEdit && Text != FEditOldText;
+    const bool Commit = !d->EditorState().FCancelEdit && Text != d->EditorState().FEditOldText;
     TCarrelonCell* Cell = q->GetCells(Col, Row);
-    FEditorShowing = false;
+    d->EditorState().FEditorShowing = false;
     {
         FClosingEditControl = true;
         TScopeExit Closing([this] { FClosingEditControl = false; });
         const bool HadFocus = HoldsFocus(C);
         C->SetVisibleMark(true);
         C->SetVisible(false);
-        if (FCancelEdit) UnhookEditControl();
+        if (d->EditorState().FCancelEdit) UnhookEditControl();
         FEditControl = nullptr;
         C->RemoveFreeNotification(q);
         if (HadFocus && q->CanFocus()) q->SetFocus();
     }
     // A press on another cell closed it: the row is fitted when the button comes up.
-    EndEdit(Cell, Text, Commit, Col, Row, FMouseButtonDown);
+    d->EditorState().EndEdit(Cell, Text, Commit, Col, Row, d->MouseButtonDown());
     return true;
 }
 
-void TCarrelonPrivate::EditControlFreed() {
+void TCarrelonPrivate::TEditControlState::EditControlFreed() {
     FEditControl = nullptr;
-    if (!FEditorShowing) return;
-    FEditorShowing = false;
+    if (!d->EditorState().FEditorShowing) return;
+    d->EditorState().FEditorShowing = false;
     const int Col = q->GetCol();
     const int Row = q->GetRow();
-    EndEdit(q->GetCells(Col, Row), {}, false, Col, Row, false);
+    d->EditorState().EndEdit(q->GetCells(Col, Row), {}, false, Col, Row, false);
 }
 
 void TCarrelonPrivate::ReleaseEditControl() {
-    TWinControl* C = FEditControl;
+    TWinControl* C = EditControlState().FEditControl;
     if (C == nullptr) return;
-    FEditControl = nullptr;
-    FEditorShowing = false;
-    if (FSavedEditControlWndProc) C->SetWindowProc(FSavedEditControlWndProc);
+    EditControlState().FEditControl = nullptr;
+    EditorState().FEditorShowing = false;
+    if (EditControlState().FSavedEditControlWndProc)
+        C->SetWindowProc(EditControlState().FSavedEditControlWndProc);
     C->SetVisibleMark(true);
     C->SetVisible(false);
     C->RemoveFreeNotification(q);
 }
 
-void TCarrelonPrivate::SetEditControlFontColor(TColor Value) {
+void TCarrelonPrivate::TEditControlState::SetEditControlFontColor(TColor Value) {
     if (FEditControl != nullptr) FEditControl->GetFont()->SetColor(Value);
 }
 
 // ---- following the cell -------------------------------------------------------------------
 
-void TCarrelonPrivate::PlaceEditControlAfterScroll() {
+void TCarrelonPrivate::TEditControlState::PlaceEditControlAfterScroll() {
     TWinControl* C = FEditControl;
     HWND Window = C->GetHandle();
     const TRect R = q->CellRect(q->GetCol(), q->GetRow());
@@ -309,9 +318,9 @@ void TCarrelonPrivate::PlaceEditControlAfterScroll() {
     if (q->HandleAllocated() && GetFocus() == q->GetHandle()) WindowsSetFocus(Window);
 }
 
-void TCarrelonPrivate::AdjustEditControl() {
+void TCarrelonPrivate::TEditControlState::AdjustEditControl() {
     TWinControl* C = FEditControl;
-    if (!FEditorShowing || C == nullptr) return;
+    if (!d->EditorState().FEditorShowing || C == nullptr) return;
     TRect R = q->CellRect(q->GetCol(), q->GetRow());
     if (R.IsEmpty()) {
         R = {};
@@ -337,8 +346,8 @@ void TCarrelonPrivate::AdjustEditControl() {
 
 void TCarrelon::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     TCustomGrid::SetBounds(ALeft, ATop, AWidth, AHeight);
-    if (!d || d->Loading() || d->Designing() || d->FIniLoading) return;
-    d->AdjustEditControl();
+    if (!d || d->Loading() || d->Designing() || d->IniLoading()) return;
+    d->EditControlState().AdjustEditControl();
 }
 
 }  // namespace carrelon

@@ -3,6 +3,8 @@
 // the routing of keys, so that navigation keys the control does not use move the grid's
 // current cell.
 #include "grid/CarrelonPrivate.h"
+#include "grid/editing/EditControlState.h"
+#include "grid/editing/EditorState.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
@@ -58,7 +60,7 @@ bool LeavesControl(const TWinControl* C, std::intptr_t Key) {
 
 }  // namespace
 
-void TCarrelonPrivate::EditControlWndProc(TMessage& Message) {
+void TCarrelonPrivate::TEditControlState::EditControlWndProc(TMessage& Message) {
     // A copy: a close run by this message may install the hook again meanwhile.
     const TWndMethod Saved = FSavedEditControlWndProc;
     TWinControl* C = FEditControl;
@@ -80,7 +82,7 @@ void TCarrelonPrivate::EditControlWndProc(TMessage& Message) {
             Saved(Message);
             const TCustomForm* Form = GetParentForm(q);
             if (Form != nullptr && reinterpret_cast<const TControl*>(Message.LParam) == Form)
-                DoCancelMode();
+                d->EditorState().DoCancelMode();
             return;
         }
         case CM_FOCUSCHANGED:
@@ -88,7 +90,7 @@ void TCarrelonPrivate::EditControlWndProc(TMessage& Message) {
             return;
         case CM_ENTER:
             // Focus on the control counts as focus on the grid.
-            if (FEditorShowing)
+            if (d->EditorState().FEditorShowing)
                 q->Dispatch(Message);
             else
                 Saved(Message);
@@ -117,8 +119,8 @@ void TCarrelonPrivate::EditControlWndProc(TMessage& Message) {
     }
 }
 
-void TCarrelonPrivate::EditControlExit(TMessage& Message) {
-    if (FCancelEdit) {
+void TCarrelonPrivate::TEditControlState::EditControlExit(TMessage& Message) {
+    if (d->EditorState().FCancelEdit) {
         Message.Result = 1;
         return;
     }
@@ -135,12 +137,12 @@ void TCarrelonPrivate::EditControlExit(TMessage& Message) {
     if (FEditControl == C) q->Dispatch(Message);
 }
 
-void TCarrelonPrivate::PostKeyToGrid(TMessage& Message, std::intptr_t KeyData) {
+void TCarrelonPrivate::TEditControlState::PostKeyToGrid(TMessage& Message, std::intptr_t KeyData) {
     Message.Result = 1;
     PostMessageA(q->GetHandle(), WM_KEYDOWN, Message.WParam, KeyData);
 }
 
-void TCarrelonPrivate::EditControlKeyDown(TMessage& Message) {
+void TCarrelonPrivate::TEditControlState::EditControlKeyDown(TMessage& Message) {
     TWinControl* C = FEditControl;
     const std::intptr_t Key = Message.WParam;
     const std::intptr_t Wanted = WantedDialogCode(Key);
@@ -162,7 +164,7 @@ void TCarrelonPrivate::EditControlKeyDown(TMessage& Message) {
     FSavedEditControlWndProc(Message);
 }
 
-void TCarrelonPrivate::EditControlChildKey(TMessage& Message) {
+void TCarrelonPrivate::TEditControlState::EditControlChildKey(TMessage& Message) {
     TWinControl* C = FEditControl;
     const TWndMethod Saved = FSavedEditControlWndProc;
     const std::intptr_t Key = Message.WParam;
@@ -189,7 +191,7 @@ void TCarrelonPrivate::EditControlChildKey(TMessage& Message) {
         return;
     }
     if (Key == VK_RETURN) {
-        if (FCarrelonOptions.Contains(cloEnterThrough))
+        if (d->FCarrelonOptions.Contains(cloEnterThrough))
             PostKeyToGrid(Message, 0);
         else
             Saved(Message);

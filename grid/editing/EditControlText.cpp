@@ -4,6 +4,7 @@
 
 #include "grid/CarrelonPrivate.h"
 #include "grid/editing/EditControlRoutines.h"
+#include "grid/editing/EditControlState.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinUser.h"
@@ -84,7 +85,7 @@ AnsiString ItemOrEmpty(const TStrings* Items, int Index) {
 }
 }  // namespace
 
-void TCarrelonPrivate::SetEditControlText(AnsiString& Value) {
+void TCarrelonPrivate::TEditControlState::SetEditControlText(AnsiString& Value) {
     TWinControl* C = FEditControl;
     if (C == nullptr) return;
     // Buttons, group boxes and panels keep their captions unless the application asks; a radio
@@ -134,7 +135,7 @@ void TCarrelonPrivate::SetEditControlText(AnsiString& Value) {
     }
 }
 
-AnsiString TCarrelonPrivate::EditControlText() const {
+AnsiString TCarrelonPrivate::TEditControlState::EditControlText() const {
     const TWinControl* C = FEditControl;
     if (C == nullptr) return {};
     if (auto* G = dynamic_cast<const TCustomRadioGroup*>(C))

@@ -4,6 +4,8 @@
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
 #include "grid/editing/CarrelonInplaceEditor.h"
+#include "grid/editing/EditControlState.h"
+#include "grid/editing/EditorState.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/WinUser.h"
 #include "platform/graphics/Graphics.h"
@@ -13,18 +15,32 @@ namespace carrelon {
 
 // ---- the gate -----------------------------------------------------------------------------
 
+bool TCarrelonPrivate::EditorShowing() const {
+    return EditorState().FEditorShowing;
+}
+
+TCarrelonInplaceEditor* TCarrelonPrivate::InplaceEditor() const {
+    return EditorState().FInplaceEditor;
+}
+
+void TCarrelonPrivate::CancelEditor() {
+    EditorState().FCancelEdit = true;
+    TScopeExit Reset([this] { EditorState().FCancelEdit = false; });
+    q->SetEditorMode(false);
+}
+
 bool TCarrelonPrivate::CheckEditorMode() {
-    if (!FEditorShowing) return false;
+    if (!EditorState().FEditorShowing) return false;
     // Asked from the application's handler of the close in progress: the edit stays open
     // for now, and the operation that asked is refused.
-    if (FClosingEditor) return true;
+    if (EditorState().FClosingEditor) return true;
     q->SetEditorMode(false);
-    return FEditorShowing;
+    return EditorState().FEditorShowing;
 }
 
 void TCarrelonPrivate::CheckAlwaysShowEditor() {
-    if (!FCarrelonOptions.Contains(cloAlwaysShowEditor) || FEditorShowing || !q->GetVisible() ||
-        FUpdateCount != 0 || q->GetRow() == -1 || !q->HandleAllocated() ||
+    if (!FCarrelonOptions.Contains(cloAlwaysShowEditor) || EditorState().FEditorShowing ||
+        !q->GetVisible() || FUpdateCount != 0 || q->GetRow() == -1 || !q->HandleAllocated() ||
         !IsWindowVisible(q->GetHandle()))
         return;
     // The grid's own window, not an open editor inside it.
@@ -42,15 +58,15 @@ bool TCarrelonPrivate::EditorReaction(bool Close) {
 }
 
 bool TCarrelon::GetEditorMode() const {
-    return d->FEditorShowing;
+    return d->EditorState().FEditorShowing;
 }
 
 void TCarrelon::SetEditorMode(bool Value) {
-    if (Value == d->FEditorShowing) return;
+    if (Value == d->EditorState().FEditorShowing) return;
     if (Value)
-        d->OpenEditor();
+        d->EditorState().OpenEditor();
     else
-        d->CloseEditor();
+        d->EditorState().CloseEditor();
 }
 
 bool TCarrelonPrivate::IsActiveControl() const {
@@ -68,10 +84,11 @@ bool TCarrelonPrivate::CellTakesEditor(const TCarrelonCell* Cell) {
 
 // ---- opening ------------------------------------------------------------------------------
 
-void TCarrelonPrivate::OpenEditor() {
-    if (!FModel || FInplaceEditor == nullptr || Designing()) return;
-    if (!FCarrelonOptions.Contains(cloEditing) || FCarrelonOptions.Contains(cloRowSelect)) return;
-    if (!FCarrelonOptions.Contains(cloAlwaysShowEditor) && !IsActiveControl()) return;
+void TCarrelonPrivate::TEditorState::OpenEditor() {
+    if (!d->FModel || FInplaceEditor == nullptr || d->Designing()) return;
+    if (!d->FCarrelonOptions.Contains(cloEditing) || d->FCarrelonOptions.Contains(cloRowSelect))
+        return;
+    if (!d->FCarrelonOptions.Contains(cloAlwaysShowEditor) && !d->IsActiveControl()) return;
     const int Col = q->GetCol();
     const int Row = q->GetRow();
     if (Row < 0 || Col < 0 || q->FGridState != gsNormal) return;
@@ -98,7 +115,7 @@ void TCarrelonPrivate::OpenEditor() {
     if (q->OnGetEditText) q->OnGetEditText(q, Col, Row, Text);
     // A control left from an earlier opening is never reused. The grid takes the control only
     // once it shows it: a handler that raises on the way leaves none behind.
-    if (!FEditorShowing) FEditControl = nullptr;
+    if (!FEditorShowing) d->EditControlState().FEditControl = nullptr;
     TWinControl* Control = nullptr;
     if (q->OnGetEditControl) q->OnGetEditControl(q, Col, Row, Control);
     if (Control == q || Control == FInplaceEditor ||
@@ -115,7 +132,7 @@ void TCarrelonPrivate::OpenEditor() {
     if (!StillCurrent()) return;
 
     // Into view: rows and columns above or left of the view.
-    if (Cell->Row < q->GetTopRow() && Cell->Row >= FOwnFixedRows) {
+    if (Cell->Row < q->GetTopRow() && Cell->Row >= d->FOwnFixedRows) {
         q->SetTopRow(Cell->Row);
         if (!StillCurrent()) return;
     }
@@ -127,12 +144,12 @@ void TCarrelonPrivate::OpenEditor() {
     if (Control != nullptr) {
         // The control may need more room than the cell: the view scrolls once, for both.
         int ScrollTo = 0;
-        const TRect R = EditorRect(&ScrollTo);
-        FEditControl = Control;
-        ShowEditControl(Text, R, ScrollTo);
+        const TRect R = d->EditorRect(&ScrollTo);
+        d->EditControlState().FEditControl = Control;
+        d->EditControlState().ShowEditControl(Text, R, ScrollTo);
         return;
     }
-    const TRect R = EditorRect();
+    const TRect R = d->EditorRect();
     if (!StillCurrent()) return;
 
     TCarrelonInplaceEditor* E = FInplaceEditor;
@@ -144,24 +161,24 @@ void TCarrelonPrivate::OpenEditor() {
         E->SetAlignment(Alignment);
         E->GetParagraph()->SetAlignment(Alignment);
     }
-    E->SetBorderWidth(FBorderForText);
-    E->SetColor(FEditColor);
+    E->SetBorderWidth(d->FBorderForText);
+    E->SetColor(d->FEditColor);
     E->SetFont(Cell->CalcFont());
-    E->GetFont()->SetColor(FEditFontColor);
+    E->GetFont()->SetColor(d->FEditFontColor);
     E->SetMaxLength(Cell->GetMaxLength());
-    E->SetScrollBars(FInplaceScrollBar ? ssVertical : ssNone);
+    E->SetScrollBars(d->FInplaceScrollBar ? ssVertical : ssNone);
     E->SetWordWrap(Cell->GetWordWrap());
     E->SetText("");
     SetWindowPos(E->GetHandle(), nullptr, R.Left, R.Top, R.Width(), R.Height(),
                  SWP_SHOWWINDOW | SWP_NOREDRAW);
-    InvalidateEditor();
+    d->InvalidateEditor();
     FEditorShowing = true;
     E->SetText(Text);
     if (!FEditorShowing) return;  // a change handler closed it again
     WindowsSetFocus(E->GetHandle());
-    if (FEditorOptions.Contains(eoCursorAtEnd))
+    if (d->FEditorOptions.Contains(eoCursorAtEnd))
         E->SetSelStart(E->GetTextLength());
-    else if (FEditorOptions.Contains(eoSelectAll))
+    else if (d->FEditorOptions.Contains(eoSelectAll))
         E->SetSelLength(E->GetTextLength());
     else
         E->SetSelLength(0);
@@ -169,16 +186,16 @@ void TCarrelonPrivate::OpenEditor() {
 
 // ---- closing ------------------------------------------------------------------------------
 
-void TCarrelonPrivate::CloseEditor() {
+void TCarrelonPrivate::TEditorState::CloseEditor() {
     if (FClosingEditor) return;
-    if (FEditControl != nullptr) {
-        CloseEditControl();
+    if (d->EditControlState().FEditControl != nullptr) {
+        d->EditControlState().CloseEditControl();
         return;
     }
     CloseInplaceEditor();
 }
 
-void TCarrelonPrivate::CloseInplaceEditor() {
+void TCarrelonPrivate::TEditorState::CloseInplaceEditor() {
     TCarrelonInplaceEditor* E = FInplaceEditor;
     const int Col = q->GetCol();
     const int Row = q->GetRow();
@@ -197,18 +214,18 @@ void TCarrelonPrivate::CloseInplaceEditor() {
     const bool Commit = !FCancelEdit && Text != FEditOldText;
     TCarrelonCell* Cell = q->GetCells(Col, Row);
     FEditorShowing = false;
-    HideEditor();
+    d->HideEditor();
     EndEdit(Cell, Text, Commit, Col, Row, false);
 }
 
-void TCarrelonPrivate::EndEdit(TCarrelonCell* Cell, const AnsiString& Text, bool Commit, int Col,
-                               int Row, bool DeferRowFit) {
+void TCarrelonPrivate::TEditorState::EndEdit(TCarrelonCell* Cell, const AnsiString& Text,
+                                             bool Commit, int Col, int Row, bool DeferRowFit) {
     if (Commit) {
         CommitEdit(Cell, Text);
         if (!DeferRowFit)
-            ResizeRow(q->GetRow());
+            d->ResizeRow(q->GetRow());
         else if (q->GetRow() >= 0)
-            FPendingResizeCell = q->GetCells(q->GetCol(), q->GetRow());
+            d->FitRowOnRelease(q->GetCells(q->GetCol(), q->GetRow()));
     } else {
         // What the edit grew goes back, on every row of a merged cell.
         const int Rows = q->GetRowCount();
@@ -221,22 +238,22 @@ void TCarrelonPrivate::EndEdit(TCarrelonCell* Cell, const AnsiString& Text, bool
     if (q->OnCellExit) q->OnCellExit(q, Col, Row);
 }
 
-void TCarrelonPrivate::CommitEdit(TCarrelonCell* Cell, const AnsiString& Text) {
+void TCarrelonPrivate::TEditorState::CommitEdit(TCarrelonCell* Cell, const AnsiString& Text) {
     FCommitCell = Cell;
     TScopeExit Done([this] { FCommitCell = nullptr; });
-    TEditRecalculation Recalc(*this, Cell);
+    TEditRecalculation Recalc(*d, Cell);
     bool Ok = true;
     const AnsiString Trimmed = Trim(Text);
-    if (FSpreadsheetEnabled && !Trimmed.empty() && Trimmed[0] == '=') {
+    if (d->FSpreadsheetEnabled && !Trimmed.empty() && Trimmed[0] == '=') {
         Cell->WriteFFormula(AnsiUpperCase(Trimmed.substr(1)));
-        Ok = AnalyzeExpression(Cell);
+        Ok = d->AnalyzeExpression(Cell);
     } else {
-        if (FSpreadsheetEnabled) Cell->WriteFFormula({});
+        if (d->FSpreadsheetEnabled) Cell->WriteFFormula({});
         Cell->StoreValue(Variant(TrimRight(Text)));
         Cell->WriteFError(false);
     }
     // A handler of the evaluation may have freed the cell.
-    if (FSpreadsheetEnabled && Ok && FCommitCell != nullptr) Recalc.Run();
+    if (d->FSpreadsheetEnabled && Ok && FCommitCell != nullptr) Recalc.Run();
 }
 
 void TCarrelon::CellChanged(int ACol, int ARow, const AnsiString& OldValue, AnsiString& NewValue,
@@ -251,19 +268,21 @@ void TCarrelon::SetEditText(int ACol, int ARow, const AnsiString& Value) {
 // ---- selection inside the editor ----------------------------------------------------------
 
 bool TCarrelon::SetEditorSelection(int SelStart, int SelLength) {
-    if (!d->FEditorShowing || d->FEditControl != nullptr || d->FInplaceEditor == nullptr)
+    if (!d->EditorState().FEditorShowing || d->EditControlState().FEditControl != nullptr ||
+        d->EditorState().FInplaceEditor == nullptr)
         return false;
-    d->FInplaceEditor->SetSelStart(SelStart);
-    d->FInplaceEditor->SetSelLength(SelLength);
+    d->EditorState().FInplaceEditor->SetSelStart(SelStart);
+    d->EditorState().FInplaceEditor->SetSelLength(SelLength);
     return true;
 }
 
 bool TCarrelon::GetEditorSelection(int& SelStart, int& SelLength, AnsiString& SelText) const {
-    if (!d->FEditorShowing || d->FEditControl != nullptr || d->FInplaceEditor == nullptr)
+    if (!d->EditorState().FEditorShowing || d->EditControlState().FEditControl != nullptr ||
+        d->EditorState().FInplaceEditor == nullptr)
         return false;
-    SelStart = d->FInplaceEditor->GetSelStart();
-    SelLength = d->FInplaceEditor->GetSelLength();
-    SelText = d->FInplaceEditor->GetSelText();
+    SelStart = d->EditorState().FInplaceEditor->GetSelStart();
+    SelLength = d->EditorState().FInplaceEditor->GetSelLength();
+    SelText = d->EditorState().FInplaceEditor->GetSelText();
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
 #include "grid/editing/CarrelonInplaceEditor.h"
+#include "grid/editing/EditControlState.h"
+#include "grid/editing/EditorState.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/WinUser.h"
 
@@ -11,15 +13,17 @@ namespace carrelon {
 // ---- characters and changes ---------------------------------------------------------------
 
 void TCarrelonPrivate::ShowEditorChar(char32_t Ch) {
-    FClearOnOpen = FEditorOptions.Contains(eoClearOnChar);
+    EditorState().FClearOnOpen = FEditorOptions.Contains(eoClearOnChar);
     {
         // The request serves this opening only, refused or not.
-        TScopeExit Once([this] { FClearOnOpen = false; });
+        TScopeExit Once([this] { EditorState().FClearOnOpen = false; });
         q->SetEditorMode(true);
     }
-    if (!FEditorShowing) return;
+    if (!EditorState().FEditorShowing) return;
     if (ImeComposing(q->GetHandle())) PostMessageA(q->GetHandle(), WM_IME_ENDCOMPOSITION, 0, 0);
-    TWinControl* Target = FEditControl != nullptr ? FEditControl : FInplaceEditor;
+    TWinControl* Target = EditControlState().FEditControl != nullptr
+                              ? EditControlState().FEditControl
+                              : EditorState().FInplaceEditor;
     PostMessageA(Target->GetHandle(), WM_CHAR, static_cast<std::intptr_t>(Ch), 0);
 }
 
@@ -27,13 +31,15 @@ void TCarrelon::WMChar(TMessage& Message) {
     if (d->FModel && !d->Designing()) {
         const char32_t Ch = static_cast<char32_t>(Message.WParam);
         if (GetRow() != -1 && d->FCarrelonOptions.Contains(cloEditing) && Ch >= 32 &&
-            d->FEditorOptions.Contains(eoShowOnChar) && !d->FEditorShowing &&
+            d->FEditorOptions.Contains(eoShowOnChar) && !d->EditorState().FEditorShowing &&
             TCarrelonPrivate::CellTakesEditor(GetCells(GetCol(), GetRow()))) {
             d->ShowEditorChar(Ch);
             return;
         }
-        if (d->FEditorShowing) {
-            TWinControl* Target = d->FEditControl != nullptr ? d->FEditControl : d->FInplaceEditor;
+        if (d->EditorState().FEditorShowing) {
+            TWinControl* Target = d->EditControlState().FEditControl != nullptr
+                                      ? d->EditControlState().FEditControl
+                                      : d->EditorState().FInplaceEditor;
             PostMessageA(Target->GetHandle(), WM_CHAR, Message.WParam, 0);
             if (ImeComposing(GetHandle()))
                 PostMessageA(Target->GetHandle(), WM_IME_STARTCOMPOSITION, 0, 0);
@@ -45,7 +51,7 @@ void TCarrelon::WMChar(TMessage& Message) {
 
 void TCarrelon::WMCommand(TMessage& Message) {
     // Only the in-place editor's change notifications matter, while it shows.
-    TCarrelonInplaceEditor* E = d->FInplaceEditor;
+    TCarrelonInplaceEditor* E = d->EditorState().FInplaceEditor;
     if (E == nullptr || !E->HandleAllocated() || HiWordSigned(Message.WParam) != EN_CHANGE ||
         reinterpret_cast<HWND>(Message.LParam) != E->GetHandle() ||
         !IsWindowVisible(E->GetHandle()))
@@ -55,29 +61,30 @@ void TCarrelon::WMCommand(TMessage& Message) {
 
 // ---- what the editor hands back -----------------------------------------------------------
 
-void TCarrelonPrivate::GridKeyDown(Word& Key, TShiftState Shift) {
+void TCarrelonPrivate::TEditorState::GridKeyDown(Word& Key, TShiftState Shift) {
     q->KeyDown(Key, Shift);
 }
 
-void TCarrelonPrivate::GridKeyPress(char32_t& Key) {
+void TCarrelonPrivate::TEditorState::GridKeyPress(char32_t& Key) {
     q->KeyPress(Key);
 }
 
-void TCarrelonPrivate::GridKeyUp(Word& Key, TShiftState Shift) {
+void TCarrelonPrivate::TEditorState::GridKeyUp(Word& Key, TShiftState Shift) {
     q->KeyUp(Key, Shift);
 }
 
-void TCarrelonPrivate::GridDragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+void TCarrelonPrivate::TEditorState::GridDragOver(TObject* Source, int X, int Y, TDragState State,
+                                                  bool& Accept) {
     q->DragOver(Source, X, Y, State, Accept);
 }
 
-void TCarrelonPrivate::GridDragDrop(TObject* Source, int X, int Y) {
+void TCarrelonPrivate::TEditorState::GridDragDrop(TObject* Source, int X, int Y) {
     q->DragDrop(Source, X, Y);
 }
 
 void TCarrelonPrivate::EditorPopupHandler(TObject* Sender) {
     auto* Item = dynamic_cast<TMenuItem*>(Sender);
-    TCarrelonInplaceEditor* E = FInplaceEditor;
+    TCarrelonInplaceEditor* E = EditorState().FInplaceEditor;
     if (Item == nullptr || E == nullptr) return;
     switch (Item->GetMenuIndex()) {
         case 0:

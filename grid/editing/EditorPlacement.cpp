@@ -6,6 +6,8 @@
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
 #include "grid/editing/CarrelonInplaceEditor.h"
+#include "grid/editing/EditControlState.h"
+#include "grid/editing/EditorState.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/WinUser.h"
 #include "platform/graphics/Graphics.h"
@@ -53,37 +55,39 @@ int TCarrelonPrivate::FirstIndexLifting(const TGridAxis& Axis, int From, int Las
 }
 
 void TCarrelonPrivate::InvalidateEditor() {
-    if (FInplaceEditor == nullptr || !FInplaceEditor->HandleAllocated()) return;
-    HWND Editor = FInplaceEditor->GetHandle();
+    if (EditorState().FInplaceEditor == nullptr || !EditorState().FInplaceEditor->HandleAllocated())
+        return;
+    HWND Editor = EditorState().FInplaceEditor->GetHandle();
     ValidateRect(Editor, nullptr);
     InvalidateRect(Editor, nullptr, true);
     if (!q->HandleAllocated()) return;
     // The editor's parent is the grid: its bounds are grid client coordinates.
-    const TRect Under = FInplaceEditor->GetBoundsRect();
+    const TRect Under = EditorState().FInplaceEditor->GetBoundsRect();
     ValidateRect(q->GetHandle(), &Under);
     InvalidateRect(q->GetHandle(), &Under, false);
 }
 
 void TCarrelonPrivate::HideEditor() {
-    if (FInplaceEditor == nullptr || !FInplaceEditor->HandleAllocated()) return;
-    FHidingEditor = true;
-    TScopeExit Hidden([this] { FHidingEditor = false; });
+    if (EditorState().FInplaceEditor == nullptr || !EditorState().FInplaceEditor->HandleAllocated())
+        return;
+    EditorState().FHidingEditor = true;
+    TScopeExit Hidden([this] { EditorState().FHidingEditor = false; });
     if (FUpdateCount == 0) InvalidateEditor();
-    HWND Editor = FInplaceEditor->GetHandle();
+    HWND Editor = EditorState().FInplaceEditor->GetHandle();
     SetWindowPos(Editor, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOREDRAW | SWP_NOZORDER);
     // The focus goes back to the grid even inside an update lock: a hidden editor must not
     // keep it.
     if (GetFocus() == Editor && q->HandleAllocated()) WindowsSetFocus(q->GetHandle());
 }
 
-void TCarrelonPrivate::PlaceEditorAfterScroll() {
+void TCarrelonPrivate::TEditorState::PlaceEditorAfterScroll() {
     if (!FEditorShowing) return;
     const int Col = q->GetCol();
     const int Row = q->GetRow();
     // A current cell in the fixed corner does not scroll.
-    if (Col < q->GetFixedCols() && Row < FOwnFixedRows) return;
-    if (FEditControl != nullptr) {
-        PlaceEditControlAfterScroll();
+    if (Col < q->GetFixedCols() && Row < d->FOwnFixedRows) return;
+    if (d->EditControlState().FEditControl != nullptr) {
+        d->EditControlState().PlaceEditControlAfterScroll();
         return;
     }
     if (FInplaceEditor == nullptr) return;
@@ -94,27 +98,27 @@ void TCarrelonPrivate::PlaceEditorAfterScroll() {
                      SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
         return;
     }
-    if (FEditorResizingRow && FRowShrinking)
+    if (FEditorResizingRow && d->RowShrinking())
         q->Invalidate();
     else
-        InvalidateEditor();
+        d->InvalidateEditor();
     {
         FPlacingEditor = true;
         TScopeExit Placed([this] { FPlacingEditor = false; });
         SetWindowPos(Editor, nullptr, R.Left, R.Top, R.Width(), R.Height(),
                      SWP_SHOWWINDOW | SWP_NOREDRAW);
     }
-    InvalidateEditor();
+    d->InvalidateEditor();
     if (q->HandleAllocated() && GetFocus() == q->GetHandle()) WindowsSetFocus(Editor);
 }
 
 void TCarrelon::TopLeftChanged() {
-    d->PlaceEditorAfterScroll();
+    d->EditorState().PlaceEditorAfterScroll();
     TCustomGrid::TopLeftChanged();
 }
 
 void TCarrelon::RowHeightsChanged() {
-    if (d->Designing() || d->FIniLoading) {
+    if (d->Designing() || d->IniLoading()) {
         TCustomGrid::RowHeightsChanged();
         return;
     }
@@ -122,18 +126,18 @@ void TCarrelon::RowHeightsChanged() {
     // The base keeps the scroll bars right even while the grid is not showing.
     TCustomGrid::RowHeightsChanged();
     if (!GetShowing()) return;
-    TCarrelonInplaceEditor* E = d->FInplaceEditor;
+    TCarrelonInplaceEditor* E = d->EditorState().FInplaceEditor;
     if (E != nullptr && E->HandleAllocated() && IsWindowVisible(E->GetHandle()) &&
-        !d->FEditorResizingRow && GetRow() >= 0)
+        !d->EditorState().FEditorResizingRow && GetRow() >= 0)
         E->RequestSize(CellRect(GetCol(), GetRow()));
 }
 
 void TCarrelon::WMVScroll(TMessage& Message) {
     const int OldTop = GetTopRow();
-    d->FSkipErase = true;
+    d->SkipNextErase();
     TCustomGrid::WMVScroll(Message);
     if (d->Designing() || !d->FModel || !d->FCarrelonOptions.Contains(cloDrawFocusRectangle) ||
-        d->FCarrelonOptions.Contains(cloRowSelect) || d->FEditorShowing ||
+        d->FCarrelonOptions.Contains(cloRowSelect) || d->EditorState().FEditorShowing ||
         (d->FHideSelection && !Focused()) || GetRow() < 0)
         return;
     const int Top = GetTopRow();
@@ -154,13 +158,13 @@ void TCarrelon::WMVScroll(TMessage& Message) {
 
 void TCarrelon::VisibleChanging() {
     TCustomGrid::VisibleChanging();
-    if (!GetVisible() || !d->FEditorShowing) return;
+    if (!GetVisible() || !d->EditorState().FEditorShowing) return;
     SetEditorMode(false);
     // An application-supplied control must not stay shown over a hidden grid: when it
     // refused to close, the edit is dropped.
-    if (d->FEditorShowing && d->FEditControl != nullptr) {
-        d->FCancelEdit = true;
-        TScopeExit EndCancel([this] { d->FCancelEdit = false; });
+    if (d->EditorState().FEditorShowing && d->EditControlState().FEditControl != nullptr) {
+        d->EditorState().FCancelEdit = true;
+        TScopeExit EndCancel([this] { d->EditorState().FCancelEdit = false; });
         SetEditorMode(false);
     }
 }
@@ -170,8 +174,10 @@ void TCarrelon::VisibleChanging() {
 void TCarrelon::SetEditColor(TColor Value) {
     if (Value == d->FEditColor) return;
     d->FEditColor = Value;
-    TCarrelonInplaceEditor* E = d->FInplaceEditor;
-    if (!d->FEditorShowing || d->FEditControl != nullptr || E == nullptr) return;
+    TCarrelonInplaceEditor* E = d->EditorState().FInplaceEditor;
+    if (!d->EditorState().FEditorShowing || d->EditControlState().FEditControl != nullptr ||
+        E == nullptr)
+        return;
     E->SetColor(Value);
     if (E->HandleAllocated() && IsWindowVisible(E->GetHandle())) d->InvalidateEditor();
 }
@@ -179,18 +185,20 @@ void TCarrelon::SetEditColor(TColor Value) {
 void TCarrelon::SetEditFontColor(TColor Value) {
     if (Value == d->FEditFontColor) return;
     d->FEditFontColor = Value;
-    if (!d->FEditorShowing) return;
-    if (d->FEditControl != nullptr)
-        d->SetEditControlFontColor(Value);
-    else if (d->FInplaceEditor != nullptr)
-        d->FInplaceEditor->GetFont()->SetColor(Value);
+    if (!d->EditorState().FEditorShowing) return;
+    if (d->EditControlState().FEditControl != nullptr)
+        d->EditControlState().SetEditControlFontColor(Value);
+    else if (d->EditorState().FInplaceEditor != nullptr)
+        d->EditorState().FInplaceEditor->GetFont()->SetColor(Value);
 }
 
 void TCarrelon::SetInplaceScrollBar(bool Value) {
     if (Value == d->FInplaceScrollBar) return;
     d->FInplaceScrollBar = Value;
-    TCarrelonInplaceEditor* E = d->FInplaceEditor;
-    if (!d->FEditorShowing || d->FEditControl != nullptr || E == nullptr) return;
+    TCarrelonInplaceEditor* E = d->EditorState().FInplaceEditor;
+    if (!d->EditorState().FEditorShowing || d->EditControlState().FEditControl != nullptr ||
+        E == nullptr)
+        return;
     E->SetScrollBars(Value ? ssVertical : ssNone);
     // Placed again at its own bounds, so that its frame is recalculated.
     HWND Editor = E->GetHandle();
@@ -208,8 +216,9 @@ void TCarrelon::SetEditorOptions(TCarrelonEditorOptions Value) {
     else if (Value.Contains(eoSelectAll))
         Value.Exclude(eoCursorAtEnd);
     d->FEditorOptions = Value;
-    if (!d->Designing() && d->FEditorPopupMenu != nullptr)
-        d->FEditorPopupMenu->GetItems()->GetItems(4)->SetEnabled(Value.Contains(eoAllowPaste));
+    if (!d->Designing() && d->EditorState().FEditorPopupMenu != nullptr)
+        d->EditorState().FEditorPopupMenu->GetItems()->GetItems(4)->SetEnabled(
+            Value.Contains(eoAllowPaste));
 }
 
 void TCarrelon::HideEditor() {

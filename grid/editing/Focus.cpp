@@ -4,6 +4,8 @@
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
 #include "grid/editing/CarrelonInplaceEditor.h"
+#include "grid/editing/EditControlState.h"
+#include "grid/editing/EditorState.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/WinUser.h"
 
@@ -14,9 +16,11 @@ bool TCarrelon::Focused() const {
     if (!HandleAllocated()) return false;
     const HWND F = GetFocus();
     if (F == FHandle) return true;
-    const TCarrelonInplaceEditor* E = d->FInplaceEditor;
-    if (E != nullptr && E->HandleAllocated() && F == d->FInplaceEditor->GetHandle()) return true;
-    return d->FEditControl != nullptr && d->FEditControl->Focused();
+    const TCarrelonInplaceEditor* E = d->EditorState().FInplaceEditor;
+    if (E != nullptr && E->HandleAllocated() && F == d->EditorState().FInplaceEditor->GetHandle())
+        return true;
+    return d->EditControlState().FEditControl != nullptr &&
+           d->EditControlState().FEditControl->Focused();
 }
 
 void TCarrelon::SetFocus() {
@@ -25,7 +29,8 @@ void TCarrelon::SetFocus() {
 
 void TCarrelon::DoEnter() {
     // Taking the focus back from a closing edit control, or after a refused exit, is no entry.
-    if (!d->FClosingEditControl && !d->FRefocusing) TCustomGrid::DoEnter();
+    if (!d->EditControlState().FClosingEditControl && !d->EditorState().FRefocusing)
+        TCustomGrid::DoEnter();
 }
 
 void TCarrelon::DoExit() {
@@ -33,19 +38,19 @@ void TCarrelon::DoExit() {
         TCustomGrid::DoExit();
         return;
     }
-    if (d->FEditControl != nullptr) {
+    if (d->EditControlState().FEditControl != nullptr) {
         // The focus moving into the edit control, or back to the grid, does not leave it.
         const TCustomForm* Form = GetParentForm(this);
-        if (Form != nullptr &&
-            (Form->GetActiveControl() == d->FEditControl || Form->GetActiveControl() == this))
+        if (Form != nullptr && (Form->GetActiveControl() == d->EditControlState().FEditControl ||
+                                Form->GetActiveControl() == this))
             return;
     }
     if (d->CheckEditorMode()) {
         // The edit cannot be committed: the focus comes back, and no OnExit. A grid being
         // hidden or disabled cannot take it.
         if (CanFocus()) {
-            d->FRefocusing = true;
-            TScopeExit Clear([this] { d->FRefocusing = false; });
+            d->EditorState().FRefocusing = true;
+            TScopeExit Clear([this] { d->EditorState().FRefocusing = false; });
             TCustomGrid::SetFocus();
         }
         return;
@@ -56,14 +61,18 @@ void TCarrelon::DoExit() {
 void TCarrelon::WMSetFocus(TMessage& Message) {
     TCustomGrid::WMSetFocus(Message);
     if (d->Designing() || !d->FModel) return;
-    if (d->FHideSelection && !d->FClosingEditControl && !d->FHidingEditor)
+    if (d->FHideSelection && !d->EditControlState().FClosingEditControl &&
+        !d->EditorState().FHidingEditor)
         d->FSelectedCells->Invalidate();
-    if (d->FEditorShowing) {
-        TWinControl* Target = d->FEditControl != nullptr ? d->FEditControl : d->FInplaceEditor;
+    if (d->EditorState().FEditorShowing) {
+        TWinControl* Target = d->EditControlState().FEditControl != nullptr
+                                  ? d->EditControlState().FEditControl
+                                  : d->EditorState().FInplaceEditor;
         WindowsSetFocus(Target->GetHandle());
         return;
     }
-    if (!d->FClosingEditControl && !d->FHidingEditor && !d->FMouseButtonDown)
+    if (!d->EditControlState().FClosingEditControl && !d->EditorState().FHidingEditor &&
+        !d->MouseButtonDown())
         d->CheckAlwaysShowEditor();
 }
 
@@ -75,13 +84,15 @@ void TCarrelon::WMKillFocus(TMessage& Message) {
 
 // ---- the close of the form while an edit stays open ------------------------------------------
 
-void TCarrelonPrivate::DoCancelMode() {
-    if (!CheckEditorMode()) return;
+void TCarrelonPrivate::TEditorState::DoCancelMode() {
+    if (!d->CheckEditorMode()) return;
     TCustomForm* Form = GetParentForm(q);
     // A second refusal finds the hook in place: what it keeps is the application's handler.
     if (Form == nullptr || FCloseQueryForm != nullptr) return;
     FSavedCloseQuery = std::move(Form->OnCloseQuery);
-    Form->OnCloseQuery = [this](TObject* Sender, bool& CanClose) { CloseQuery(Sender, CanClose); };
+    Form->OnCloseQuery = [this](TObject* Sender, bool& CanClose) {
+        d->CloseQuery(Sender, CanClose);
+    };
     FCloseQueryForm = Form;
     Form->FreeNotification(q);
 }
@@ -90,28 +101,29 @@ void TCarrelonPrivate::DoCancelMode() {
 void TCarrelonPrivate::CloseQuery(TObject* Sender, bool& CanClose) {
     CanClose = false;
     auto* Form = dynamic_cast<TCustomForm*>(Sender);
-    if (Form == nullptr || Form != FCloseQueryForm) return;
-    FCloseQueryForm = nullptr;
-    Form->OnCloseQuery = std::move(FSavedCloseQuery);
-    FSavedCloseQuery = nullptr;
+    if (Form == nullptr || Form != EditorState().FCloseQueryForm) return;
+    EditorState().FCloseQueryForm = nullptr;
+    Form->OnCloseQuery = std::move(EditorState().FSavedCloseQuery);
+    EditorState().FSavedCloseQuery = nullptr;
 }
 
 void TCarrelonPrivate::ReleaseCloseQueryHook() {
-    TCustomForm* Form = FCloseQueryForm;
+    TCustomForm* Form = EditorState().FCloseQueryForm;
     if (Form == nullptr) return;
-    FCloseQueryForm = nullptr;
+    EditorState().FCloseQueryForm = nullptr;
     if (!Form->GetComponentState().Contains(csDestroying))
-        Form->OnCloseQuery = std::move(FSavedCloseQuery);
-    FSavedCloseQuery = nullptr;
+        Form->OnCloseQuery = std::move(EditorState().FSavedCloseQuery);
+    EditorState().FSavedCloseQuery = nullptr;
 }
 
 void TCarrelon::Notification(TComponent* AComponent, TOperation Operation) {
     TCustomGrid::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent != nullptr && AComponent == d->FEditControl)
-        d->EditControlFreed();
-    if (Operation == opRemove && AComponent == d->FCloseQueryForm) {
-        d->FCloseQueryForm = nullptr;
-        d->FSavedCloseQuery = nullptr;
+    if (Operation == opRemove && AComponent != nullptr &&
+        AComponent == d->EditControlState().FEditControl)
+        d->EditControlState().EditControlFreed();
+    if (Operation == opRemove && AComponent == d->EditorState().FCloseQueryForm) {
+        d->EditorState().FCloseQueryForm = nullptr;
+        d->EditorState().FSavedCloseQuery = nullptr;
     }
 }
 

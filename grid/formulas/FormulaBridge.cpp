@@ -10,6 +10,7 @@
 #include "formulas/ReferenceRewrite.h"
 #include "grid/CarrelonPrivate.h"
 #include "grid/formulas/CarrelonFormulas.h"
+#include "grid/formulas/FormulaState.h"
 #include "grid/model/CarrelonTextRules.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Random.h"
@@ -18,16 +19,17 @@
 namespace carrelon {
 
 TCarrelonFormulas& TCarrelonPrivate::Formulas() {
-    if (!FFormulas) FFormulas = std::make_unique<TCarrelonFormulas>(*q);
-    return *FFormulas;
+    if (!FormulaState().FFormulas)
+        FormulaState().FFormulas = std::make_unique<TCarrelonFormulas>(*q);
+    return *FormulaState().FFormulas;
 }
 
 void TCarrelonPrivate::FormulaWritten(TCarrelonCell* Cell, bool HasFormula) {
-    if (HasFormula || FFormulas) Formulas().FormulaWritten(Cell, HasFormula);
+    if (HasFormula || FormulaState().FFormulas) Formulas().FormulaWritten(Cell, HasFormula);
 }
 
 void TCarrelonPrivate::FormulaCellFreed(TCarrelonCell* Cell) {
-    if (FFormulas) FFormulas->CellFreed(Cell);
+    if (FormulaState().FFormulas) FormulaState().FFormulas->CellFreed(Cell);
 }
 
 namespace {
@@ -89,11 +91,11 @@ void TCarrelon::SetSpreadsheetEnabled(bool Value) {
     if (Value == d->FSpreadsheetEnabled) return;
     d->FSpreadsheetEnabled = Value;
     // Cells changed meanwhile were not recalculated.
-    if (d->FFormulas) d->FFormulas->MarkSettled(false);
+    if (d->FormulaState().FFormulas) d->FormulaState().FFormulas->MarkSettled(false);
     if (Value && !d->Loading() && !d->Designing()) Recalculate(nullptr);
 }
 
-void TCarrelonPrivate::ShiftFormulasForHeadings(bool HeadingsOn) {
+void TCarrelonPrivate::TFormulaState::ShiftFormulasForHeadings(bool HeadingsOn) {
     if (!FFormulas) return;
     FFormulas->MarkSettled(false);
     const int d = HeadingsOn ? -1 : 1;
@@ -147,7 +149,7 @@ void TCarrelon::SetSpreadsheetHeaders(bool Value) {
     }
     d->FSpreadsheetHeaders = Value;
     d->InvalidateSpreadsheetHeadings();
-    if (!d->Designing()) d->ShiftFormulasForHeadings(Value);
+    if (!d->Designing()) d->FormulaState().ShiftFormulasForHeadings(Value);
 }
 
 void TCarrelon::SetSpreadsheetOptions(TCarrelonSpreadsheetOptions Value) {
@@ -247,7 +249,7 @@ bool TCarrelonPrivate::AnalyzeExpression(TCarrelonCell* Cell) {
 
 bool TCarrelon::Recalculate(TCarrelonCell* ExceptCell) {
     if (!d->FModel) return false;
-    return d->RecalculatePasses(ExceptCell, nullptr);
+    return d->FormulaState().RecalculatePasses(ExceptCell, nullptr);
 }
 
 TCarrelonPrivate::TEditRecalculation::TEditRecalculation(TCarrelonPrivate& Grid,
@@ -302,7 +304,8 @@ bool TCarrelonPrivate::TEditRecalculation::Run() {
     const bool Alive = FWatch.Alive();
     if (FKeeping && Alive && P.FStore.Changes() == FStoreChanges && CanUseDependencies()) {
         TCarrelonFormulas& formulas = P.Formulas();
-        if (!formulas.MeetsCycles(FCell, FAffected)) return P.RecalculatePasses(FCell, &FAffected);
+        if (!formulas.MeetsCycles(FCell, FAffected))
+            return P.FormulaState().RecalculatePasses(FCell, &FAffected);
         // Where the edit reaches a cycle or a cell reading an error, only the full passes give
         // the results they always gave: they run afresh, as the full passes do, over the cells
         // connected to the edit. No other cell reads them or is read by them, so the full
@@ -310,7 +313,7 @@ bool TCarrelonPrivate::TEditRecalculation::Run() {
         StopKeeping();
         formulas.Engine().Invalidate();
         formulas.CollectConnected(FCell, FAffected);
-        return P.RecalculatePasses(FCell, &FAffected);
+        return P.FormulaState().RecalculatePasses(FCell, &FAffected);
     }
     if (FKeeping) {
         StopKeeping();
@@ -319,10 +322,10 @@ bool TCarrelonPrivate::TEditRecalculation::Run() {
     return P.q->Recalculate(Alive ? FCell : nullptr);
 }
 
-bool TCarrelonPrivate::RecalculatePasses(TCarrelonCell* ExceptCell,
-                                         const std::vector<TCarrelonCell*>* Only) {
+bool TCarrelonPrivate::TFormulaState::RecalculatePasses(TCarrelonCell* ExceptCell,
+                                                        const std::vector<TCarrelonCell*>* Only) {
     TCarrelon* const self = q;
-    TCarrelonFormulas& formulas = Formulas();
+    TCarrelonFormulas& formulas = d->Formulas();
     TFormulaEngine& engine = formulas.Engine();
     TFormulaSession session(engine);
 
@@ -372,7 +375,7 @@ bool TCarrelonPrivate::RecalculatePasses(TCarrelonCell* ExceptCell,
                 self->GetCells(visit.Col, visit.Row) != visit.Cell)
                 continue;
             formulas.SetRandSeed(formulas.SeedOf(visit.Cell));
-            const bool changed = AnalyzeExpression(visit.Cell);
+            const bool changed = d->AnalyzeExpression(visit.Cell);
             result = result || changed;
             stable = stable && !changed;
             if (only != nullptr && formulas.FullRuns() != fullRuns) {
@@ -439,10 +442,10 @@ void TCarrelonPrivate::RenumberFormulas(const TReferenceMap& ColMap, const TRefe
                                         const std::function<bool(const TCarrelonCell*)>& Moved,
                                         const TReferenceMap& MovedColMap,
                                         const TReferenceMap& MovedRowMap) {
-    if (!FFormulas) return;
-    FFormulas->MarkSettled(false);
-    std::vector<TCarrelonCell*> cells(FFormulas->FormulaCells().begin(),
-                                      FFormulas->FormulaCells().end());
+    if (!FormulaState().FFormulas) return;
+    FormulaState().FFormulas->MarkSettled(false);
+    std::vector<TCarrelonCell*> cells(FormulaState().FFormulas->FormulaCells().begin(),
+                                      FormulaState().FFormulas->FormulaCells().end());
     AnsiString rewritten;
     for (TCarrelonCell* cell : cells) {
         const bool moved = Moved && Moved(cell);

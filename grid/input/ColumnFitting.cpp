@@ -5,12 +5,14 @@
 
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
+#include "grid/input/SizingState.h"
 #include "platform/graphics/DrawText.h"
 #include "platform/graphics/Pictures.h"
 
 namespace carrelon {
 
-int TCarrelonPrivate::MeasureTextWidth(const TCarrelonCell* Cell, const AnsiString& Text) {
+int TCarrelonPrivate::TSizingState::MeasureTextWidth(const TCarrelonCell* Cell,
+                                                     const AnsiString& Text) {
     TCanvas* C = q->GetCanvas();
     C->SetFont(Cell->CalcFont());
     TRect R{0, 0, 0, 0};
@@ -18,7 +20,7 @@ int TCarrelonPrivate::MeasureTextWidth(const TCarrelonCell* Cell, const AnsiStri
     return R.Right - R.Left;
 }
 
-void TCarrelonPrivate::DoAutoSizeColumn(int ACol, bool ByUser) {
+void TCarrelonPrivate::TSizingState::DoAutoSizeColumn(int ACol, bool ByUser) {
     if (ACol < 0 || ACol >= q->GetColCount()) return;
     const int Border = q->GetBorderForText();
     int W = 0;
@@ -43,8 +45,8 @@ void TCarrelonPrivate::DoAutoSizeColumn(int ACol, bool ByUser) {
         }
         if (Start == End) {
             if (const TGraphic* G = Cell->GetGraphic()) W = std::max(W, G->GetWidth() - 2 * Border);
-            if (Cell->GetCheckBox() && FCheckedImage)
-                W = std::max(W, FCheckedImage->GetWidth() - 2 * Border);
+            if (Cell->GetCheckBox() && d->FCheckedImage)
+                W = std::max(W, d->FCheckedImage->GetWidth() - 2 * Border);
         }
     }
     if (W <= 0) return;
@@ -62,14 +64,14 @@ void TCarrelonPrivate::DoAutoSizeColumn(int ACol, bool ByUser) {
 // A width the user gave a column (a drag of its boundary, a double click on it) within the
 // column's limits: the column and the base grid take it and OnColumnResized tells the old and
 // the new width. Widths below Least are ignored.
-bool TCarrelonPrivate::ResizeColumnByUser(int ACol, int NewWidth, int Least) {
+bool TCarrelonPrivate::TSizingState::ResizeColumnByUser(int ACol, int NewWidth, int Least) {
     TCarrelonCol* Column = q->GetCols(ACol);
     if (Column->GetMaxWidth() != 0) NewWidth = std::min(NewWidth, Column->GetMaxWidth());
     NewWidth = std::clamp(std::max(NewWidth, Column->GetMinWidth()), 0, 65535);
     if (NewWidth < Least || NewWidth == q->GetColWidths(ACol)) return false;
     const int OldSize = Column->GetWidth();
     Column->WriteFWidth(NewWidth);
-    AssignInheritedColWidths(ACol, NewWidth);
+    d->AssignInheritedColWidths(ACol, NewWidth);
     if (q->OnColumnResized) q->OnColumnResized(q, ACol, OldSize, NewWidth);
     return true;
 }
@@ -78,12 +80,12 @@ bool TCarrelon::AutoSizeColumn(int ACol) {
     if (ACol < 0 || ACol >= GetColCount() || d->CheckEditorMode()) return false;
     TScopeExit ShowEditor([this] { d->CheckAlwaysShowEditor(); });
     const int Old = GetCols(ACol)->GetWidth();
-    d->DoAutoSizeColumn(ACol, false);
+    d->SizingState().DoAutoSizeColumn(ACol, false);
     return GetCols(ACol)->GetWidth() != Old;
 }
 
-bool TCarrelonPrivate::AutoSizeColumnList(const std::vector<int>& Indexes) {
-    TScopeExit ShowEditor([this] { CheckAlwaysShowEditor(); });
+bool TCarrelonPrivate::TSizingState::AutoSizeColumnList(const std::vector<int>& Indexes) {
+    TScopeExit ShowEditor([this] { d->CheckAlwaysShowEditor(); });
     // Width events wait until the grid has repainted, one per changed column.
     std::vector<std::pair<TCarrelonCol*, int>> Changed;
     {
@@ -91,8 +93,8 @@ bool TCarrelonPrivate::AutoSizeColumnList(const std::vector<int>& Indexes) {
         q->OnColumnWidthChanged = nullptr;
         TScopeExit Reattach([&] { q->OnColumnWidthChanged = std::move(Saved); });
         {
-            ++FUpdateCount;
-            TScopeExit Lower([this] { --FUpdateCount; });
+            ++d->FUpdateCount;
+            TScopeExit Lower([this] { --d->FUpdateCount; });
             for (int c : Indexes) {
                 if (c < 0 || c >= q->GetColCount()) continue;
                 TCarrelonCol* Column = q->GetCols(c);
@@ -104,10 +106,11 @@ bool TCarrelonPrivate::AutoSizeColumnList(const std::vector<int>& Indexes) {
         if (!Changed.empty()) q->Invalidate();
     }
     // A handler may free or hide columns: the others are still told.
-    const std::uint64_t Before = FStore.Changes();
+    const std::uint64_t Before = d->FStore.Changes();
     for (const auto& [Column, Old] : Changed) {
-        if (FStore.Changes() != Before &&
-            std::find(FAbsoluteCols.begin(), FAbsoluteCols.end(), Column) == FAbsoluteCols.end())
+        if (d->FStore.Changes() != Before &&
+            std::find(d->FAbsoluteCols.begin(), d->FAbsoluteCols.end(), Column) ==
+                d->FAbsoluteCols.end())
             continue;
         if (q->OnColumnWidthChanged && Column->GetCol() >= 0)
             q->OnColumnWidthChanged(q, Column->GetCol(), Old, Column->GetWidth());
@@ -120,12 +123,12 @@ bool TCarrelon::AutoSizeColumns() {
     std::vector<int> All(static_cast<std::size_t>(GetColCount()));
     for (int c = 0; c < GetColCount(); ++c)
         All[static_cast<std::size_t>(c)] = c;
-    return d->AutoSizeColumnList(All);
+    return d->SizingState().AutoSizeColumnList(All);
 }
 
 bool TCarrelon::AutoSizeColumnsEx(const std::vector<int>& Cols) {
     if (Cols.empty() || d->CheckEditorMode()) return false;
-    return d->AutoSizeColumnList(Cols);
+    return d->SizingState().AutoSizeColumnList(Cols);
 }
 
 }  // namespace carrelon

@@ -7,6 +7,7 @@
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
 #include "grid/editing/CarrelonInplaceEditor.h"
+#include "grid/input/InputState.h"
 #include "platform/controls/WinUser.h"
 
 namespace carrelon {
@@ -26,12 +27,14 @@ int PageStep(int Visible) {
 
 // ---- where navigation may go ----------------------------------------------------------------
 
-int TCarrelonPrivate::FirstNavigableCol() const {
-    return FCarrelonOptions.Contains(cloSelectFixedCols) ? HeadingOffset() : q->GetFixedCols();
+int TCarrelonPrivate::TInputState::FirstNavigableCol() const {
+    return d->FCarrelonOptions.Contains(cloSelectFixedCols) ? d->HeadingOffset()
+                                                            : q->GetFixedCols();
 }
 
-int TCarrelonPrivate::FirstNavigableRow() const {
-    return FCarrelonOptions.Contains(cloSelectFixedRows) ? HeadingOffset() : q->GetFixedRows();
+int TCarrelonPrivate::TInputState::FirstNavigableRow() const {
+    return d->FCarrelonOptions.Contains(cloSelectFixedRows) ? d->HeadingOffset()
+                                                            : q->GetFixedRows();
 }
 
 // ---- KeyDown --------------------------------------------------------------------------------
@@ -42,19 +45,15 @@ void TCarrelon::KeyDown(Word& Key, TShiftState Shift) {
         return;
     }
     if (OnKeyDown) OnKeyDown(this, Key, Shift);
-    d->HandleKey(Key, Shift);
+    d->InputState().HandleKey(Key, Shift);
 }
 
-void TCarrelonPrivate::HandleKey(Word& Key, TShiftState Shift) {
+void TCarrelonPrivate::TInputState::HandleKey(Word& Key, TShiftState Shift) {
     if (q->GetRow() == -1 || Has(Shift, ssAlt)) return;
     const bool Plain = !Has(Shift, ssShift) && !Has(Shift, ssCtrl);
-    if (Key == VK_ESCAPE && Plain && FEditorShowing) {
-        {
-            FCancelEdit = true;
-            TScopeExit Reset([this] { FCancelEdit = false; });
-            q->SetEditorMode(false);
-        }
-        CheckAlwaysShowEditor();
+    if (Key == VK_ESCAPE && Plain && d->EditorShowing()) {
+        d->CancelEditor();
+        d->CheckAlwaysShowEditor();
         return;
     }
     if (Key == VK_SPACE) {
@@ -68,13 +67,13 @@ void TCarrelonPrivate::HandleKey(Word& Key, TShiftState Shift) {
         }
     }
     if (Key == VK_RETURN) {
-        const bool Excel = FSpreadsheetOptions.Contains(soExcelStyleNavigation);
+        const bool Excel = d->FSpreadsheetOptions.Contains(soExcelStyleNavigation);
         if (Excel && Shift.Empty()) {
             Key = VK_DOWN;
         } else if (Excel && Shift == TShiftState{ssShift}) {
             Key = VK_UP;
             Shift = {};  // moves up without extending the range
-        } else if (FCarrelonOptions.Contains(cloEnterThrough) && Plain) {
+        } else if (d->FCarrelonOptions.Contains(cloEnterThrough) && Plain) {
             Key = VK_TAB;
         } else {
             return;
@@ -84,16 +83,16 @@ void TCarrelonPrivate::HandleKey(Word& Key, TShiftState Shift) {
     const TGridCoord Current{q->GetCol(), q->GetRow()};
     TGridCoord T = Current;
     if (Has(Shift, ssCtrl))
-        CtrlKeyTarget(Key, Shift, T);
+        d->CtrlKeyTarget(Key, Shift, T);
     else
-        KeyTarget(Key, Shift, T);
+        d->KeyTarget(Key, Shift, T);
     if (T == Current) return;
-    if (CheckEditorMode()) return;
+    if (d->CheckEditorMode()) return;
 
     const TPageView View = PagingView(Key, Shift, T);
     const bool MoveAnchor = !(Has(Shift, ssShift) && Key != VK_TAB);
     DoFocusCell(T.X, T.Y, View.LeftCol, View.TopRow, MoveAnchor);
-    CheckAlwaysShowEditor();
+    d->CheckAlwaysShowEditor();
 }
 
 // Ctrl with a key: page sideways, to the view's first row or a page down, to the grid's
@@ -111,13 +110,13 @@ void TCarrelonPrivate::CtrlKeyTarget(Word Key, TShiftState Shift, TGridCoord& T)
             T.Y = std::min(T.Y + PageStep(V), q->GetRowCount() - 1);
             break;
         case VK_HOME:
-            T = {FirstNavigableCol(), FirstNavigableRow()};
+            T = {InputState().FirstNavigableCol(), InputState().FirstNavigableRow()};
             break;
         case VK_END:
             T = {q->GetColCount() - 1, q->GetRowCount() - 1};
             break;
         case VK_LEFT:
-            if (!RowSelect) T.X = std::max(T.X - PageStep(W), FirstNavigableCol());
+            if (!RowSelect) T.X = std::max(T.X - PageStep(W), InputState().FirstNavigableCol());
             break;
         case VK_RIGHT:
             if (!RowSelect) T.X = std::min(T.X + PageStep(W), q->GetColCount() - 1);
@@ -148,14 +147,14 @@ void TCarrelonPrivate::CtrlKeyTarget(Word Key, TShiftState Shift, TGridCoord& T)
 void TCarrelonPrivate::KeyTarget(Word Key, TShiftState Shift, TGridCoord& T) {
     const TCarrelonCell* Current = q->GetCells(q->GetCol(), q->GetRow());
     const bool RowSelect = FCarrelonOptions.Contains(cloRowSelect);
-    const int FirstCol = FirstNavigableCol();
-    const int FirstRow = FirstNavigableRow();
+    const int FirstCol = InputState().FirstNavigableCol();
+    const int FirstRow = InputState().FirstNavigableRow();
     const int LastCol = q->GetColCount() - 1;
     const int LastRow = q->GetRowCount() - 1;
     const int V = q->GetVisibleRowCount();
     switch (Key) {
         case VK_TAB:
-            T = TabTarget(!Has(Shift, ssShift));
+            T = InputState().TabTarget(!Has(Shift, ssShift));
             break;
         case VK_PRIOR:
             T.Y = std::max(T.Y - PageStep(V), FirstRow);
@@ -220,8 +219,8 @@ void TCarrelonPrivate::KeyTarget(Word Key, TShiftState Shift, TGridCoord& T) {
 // The view a page key scrolls to along with the move: a page down or up, or a page sideways
 // with Ctrl; -1 leaves that part of the view to the move. A view of fewer than two rows
 // (columns) pages by the move alone.
-TCarrelonPrivate::TPageView TCarrelonPrivate::PagingView(Word Key, TShiftState Shift,
-                                                         TGridCoord T) const {
+TCarrelonPrivate::TPageView TCarrelonPrivate::TInputState::PagingView(Word Key, TShiftState Shift,
+                                                                      TGridCoord T) const {
     TPageView View;
     const bool Ctrl = Has(Shift, ssCtrl);
     const int V = q->GetVisibleRowCount();
@@ -233,7 +232,7 @@ TCarrelonPrivate::TPageView TCarrelonPrivate::PagingView(Word Key, TShiftState S
     if (Key == VK_NEXT && !Ctrl && V >= 2) {
         View.TopRow = Top + V < Rows - V ? Top + V - 1 : std::min(T.Y, Rows - V);
     } else if (Key == VK_PRIOR && !Ctrl && V >= 2) {
-        View.TopRow = std::max(Top - (V - 1), FOwnFixedRows);
+        View.TopRow = std::max(Top - (V - 1), d->FOwnFixedRows);
     } else if (Key == VK_RIGHT && Ctrl && W >= 2) {
         View.LeftCol = Left + W < Cols - W ? Left + W - 1 : std::min(T.X, Cols - W);
     } else if (Key == VK_LEFT && Ctrl && W >= 2) {
@@ -249,10 +248,10 @@ TCarrelonPrivate::TPageView TCarrelonPrivate::PagingView(Word Key, TShiftState S
 // column is never met again (the current slot lies inside a merged cell), at the current cell
 // once the walk comes round to it. At the grid's end the walk wraps with cloTabThrough;
 // otherwise it stays, and with toTabOutOfGrid the focus leaves the grid.
-TGridCoord TCarrelonPrivate::TabTarget(bool Forward) {
+TGridCoord TCarrelonPrivate::TInputState::TabTarget(bool Forward) {
     const TGridCoord Start{q->GetCol(), q->GetRow()};
-    const bool Skip = FTabOptions.Contains(toSkipMergedRows);
-    const bool Through = FCarrelonOptions.Contains(cloTabThrough);
+    const bool Skip = d->FTabOptions.Contains(toSkipMergedRows);
+    const bool Through = d->FCarrelonOptions.Contains(cloTabThrough);
     const int FirstCol = FirstNavigableCol();
     const int FirstRow = FirstNavigableRow();
     const int LastCol = q->GetColCount() - 1;
@@ -264,7 +263,7 @@ TGridCoord TCarrelonPrivate::TabTarget(bool Forward) {
         if (Forward) {
             if (K->GetEndCol() >= LastCol &&
                 (T.Y >= LastRow || (Skip && K->GetEndRow() >= LastRow))) {
-                if (!Through) return LeaveGridByTab(T);
+                if (!Through) return d->LeaveGridByTab(T);
                 // A second wrap: the start lies outside the walk (the fixed parts).
                 if (Wrapped) return Start;
                 T = {FirstCol, FirstRow};
@@ -278,7 +277,7 @@ TGridCoord TCarrelonPrivate::TabTarget(bool Forward) {
             // A cell reaching to (or left of) the first column starts its row; no step goes
             // above the first row.
             if (K->GetStartCol() <= FirstCol && (T.Y <= FirstRow || (Skip && K->Row <= FirstRow))) {
-                if (!Through) return LeaveGridByTab(T);
+                if (!Through) return d->LeaveGridByTab(T);
                 if (Wrapped) return Start;
                 T = {LastCol, LastRow};
                 Wrapped = true;
@@ -305,7 +304,7 @@ TGridCoord TCarrelonPrivate::LeaveGridByTab(TGridCoord T) {
     if (FTabOptions.Contains(toTabOutOfGrid)) {
         q->SetEditorMode(false);
         TWinControl* Parent = q->GetParent();
-        if (!FEditorShowing && Parent != nullptr && Parent->HandleAllocated())
+        if (!EditorShowing() && Parent != nullptr && Parent->HandleAllocated())
             PostMessageA(Parent->GetHandle(), WM_KEYDOWN, VK_TAB, 0);
     }
     return T;
@@ -319,7 +318,7 @@ void TCarrelon::KeyUp(Word& Key, TShiftState Shift) {
     TCarrelonCell* Cell = GetCells(GetCol(), GetRow());
     if (!Cell->GetButton() || !Cell->ReadFButtonPushed()) return;
     Cell->WriteFButtonPushed(false);
-    d->FSpacePushedCell = nullptr;
+    d->InputState().FSpacePushedCell = nullptr;
     Cell->Invalidate();
     if (OnButtonClicked) OnButtonClicked(this, GetCol(), GetRow());
 }
@@ -337,15 +336,15 @@ void TCarrelon::KeyPress(char32_t& Key) {
             return;
         }
     }
-    TCarrelonInplaceEditor* E = d->FInplaceEditor;
-    if (!d->FEditorShowing || d->FEditControl != nullptr || E == nullptr || Key == 0 ||
+    TCarrelonInplaceEditor* E = d->InplaceEditor();
+    if (!d->EditorShowing() || d->EditControl() != nullptr || E == nullptr || Key == 0 ||
         !OnKeyPressEx)
         return;
     AnsiString EditText = E->GetText();
     int Position = E->GetSelStart();
     OnKeyPressEx(this, Key, GetCol(), GetRow(), EditText, Position);
     // The handler may have closed the editor.
-    if (!d->FEditorShowing || d->FEditControl != nullptr) return;
+    if (!d->EditorShowing() || d->EditControl() != nullptr) return;
     if (EditText != E->GetText()) E->SetText(EditText);
     if (Position != E->GetSelStart()) E->SetSelStart(Position);
 }
@@ -360,7 +359,7 @@ void TCarrelon::WMGetDlgCode(TMessage& Message) {
 
 // ---- a pushed button whose cell is left ------------------------------------------------------
 
-void TCarrelonPrivate::CurrentCellLeaving(int ACol, int ARow) {
+void TCarrelonPrivate::TInputState::CurrentCellLeaving(int ACol, int ARow) {
     TCarrelonCell* Pushed = FSpacePushedCell;
     if (Pushed == nullptr || (InsideGrid(ACol, ARow) && q->GetCells(ACol, ARow) == Pushed)) return;
     FSpacePushedCell = nullptr;

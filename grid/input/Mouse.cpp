@@ -7,6 +7,8 @@
 
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
+#include "grid/input/InputState.h"
+#include "grid/input/SizingState.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/WinUser.h"
 #include "platform/graphics/Colors.h"
@@ -16,28 +18,40 @@ namespace carrelon {
 
 // ---- what lies under the pointer -------------------------------------------------------------
 
-TCarrelonCell* TCarrelonPrivate::CellAt(TGridCoord P) const {
+bool TCarrelonPrivate::MouseButtonDown() const {
+    return InputState().FMouseButtonDown;
+}
+
+TCarrelonCell* TCarrelonPrivate::HintCell() const {
+    return InputState().FHintCell;
+}
+
+void TCarrelonPrivate::FitRowOnRelease(TCarrelonCell* Cell) {
+    InputState().FPendingResizeCell = Cell;
+}
+
+TCarrelonCell* TCarrelonPrivate::TInputState::CellAt(TGridCoord P) const {
     return InsideGrid(P.X, P.Y) ? q->GetCells(P.X, P.Y) : nullptr;
 }
 
-bool TCarrelonPrivate::SelectableSlot(TGridCoord P) const {
+bool TCarrelonPrivate::TInputState::SelectableSlot(TGridCoord P) const {
     if (!InsideGrid(P.X, P.Y)) return false;
-    const int H = HeadingOffset();
+    const int H = d->HeadingOffset();
     const bool ColOk =
-        P.X >= q->GetFixedCols() || (FCarrelonOptions.Contains(cloSelectFixedCols) && P.X >= H);
+        P.X >= q->GetFixedCols() || (d->FCarrelonOptions.Contains(cloSelectFixedCols) && P.X >= H);
     const bool RowOk =
-        P.Y >= FOwnFixedRows || (FCarrelonOptions.Contains(cloSelectFixedRows) && P.Y >= H);
+        P.Y >= d->FOwnFixedRows || (d->FCarrelonOptions.Contains(cloSelectFixedRows) && P.Y >= H);
     return ColOk && RowOk;
 }
 
-bool TCarrelonPrivate::IsSortHeader(const TCarrelonCell* Cell) const {
-    return Cell != nullptr && Cell->GetEndRow() == FOwnFixedRows - 1;
+bool TCarrelonPrivate::TInputState::IsSortHeader(const TCarrelonCell* Cell) const {
+    return Cell != nullptr && Cell->GetEndRow() == d->FOwnFixedRows - 1;
 }
 
 // ---- the press ------------------------------------------------------------------------------
 
 void TCarrelon::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    d->FMouseButtonDown = true;
+    d->InputState().FMouseButtonDown = true;
     if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
     const bool Design = d->Designing() || !d->FModel;
     TGridCoord P{-1, -1};
@@ -52,19 +66,19 @@ void TCarrelon::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
             WindowsSetFocus(GetHandle());
         if (!d->IsActiveControl()) {
             // Another control kept the focus (its exit refused): the press ends here.
-            d->AbandonPress();
+            d->InputState().AbandonPress();
             SetMouseCapture(false);
             return;
         }
     }
     if (Button != mbLeft) return;
     if (Shift.Contains(ssDouble) && !Design)
-        d->DoubleClickPress(P, X, Y);
+        d->InputState().DoubleClickPress(P, X, Y);
     else
-        d->SingleClickPress(P, Shift, X, Y);
+        d->InputState().SingleClickPress(P, Shift, X, Y);
 }
 
-void TCarrelonPrivate::DoubleClickPress(TGridCoord P, int X, int Y) {
+void TCarrelonPrivate::TInputState::DoubleClickPress(TGridCoord P, int X, int Y) {
     if (TCarrelonCell* Cell = CellAt(P); Cell != nullptr && Cell->GetButton()) {
         PushButton(Cell);
         return;
@@ -74,42 +88,43 @@ void TCarrelonPrivate::DoubleClickPress(TGridCoord P, int X, int Y) {
     int Index = -1, Pos = 0, Ofs = 0;
     q->CalcSizingState(X, Y, State, Index, Pos, Ofs);
     if (State == gsColSizing) {
-        DoAutoSizeColumn(Index, true);
+        d->SizingState().DoAutoSizeColumn(Index, true);
         return;
     }
     if (State == gsRowSizing) {
         const int OldSize = q->GetRowHeights(Index);
-        DoResizeRow(Index, true, true, -1);
+        d->DoResizeRow(Index, true, true, -1);
         if (Index >= q->GetRowCount()) return;
         const int NewSize = q->GetRowHeights(Index);
         if (NewSize != OldSize && q->OnRowResized) q->OnRowResized(q, Index, OldSize, NewSize);
         return;
     }
-    if (FSortOnDblClick && !FSortOnClick && IsSortHeader(CellAt(P))) SortToggle(P);
+    if (d->FSortOnDblClick && !d->FSortOnClick && IsSortHeader(CellAt(P))) SortToggle(P);
     // A double click never starts a selection.
 }
 
-void TCarrelonPrivate::SingleClickPress(TGridCoord P, TShiftState Shift, int X, int Y) {
+void TCarrelonPrivate::TInputState::SingleClickPress(TGridCoord P, TShiftState Shift, int X,
+                                                     int Y) {
     q->CalcSizingState(X, Y, q->FGridState, q->FSizingIndex, q->FSizingPos, q->FSizingOfs);
     if (q->FGridState != gsNormal) {
         q->GetCanvas()->GetPen()->SetColor(clBlack);
         q->DrawSizingLine();
         return;
     }
-    if (Designing() || !FModel) return;
+    if (d->Designing() || !d->FModel) return;
     const bool ShiftKey = Shift.Contains(ssShift);
     const bool CtrlKey = Shift.Contains(ssCtrl);
-    if (FSortOnClick && IsSortHeader(CellAt(P))) {
+    if (d->FSortOnClick && IsSortHeader(CellAt(P))) {
         SortToggle(P);
         return;
     }
     if (TCarrelonCell* Cell = CellAt(P); Cell != nullptr && !ShiftKey && !CtrlKey &&
-                                         FCarrelonOptions.Contains(cloEditing) &&
+                                         d->FCarrelonOptions.Contains(cloEditing) &&
                                          Cell->GetCheckBox() && !Cell->GetReadOnly())
         Cell->SetCheckBoxChecked(!Cell->GetCheckBoxChecked());
     // The check box's handler may have changed the grid: the slot is read again.
     TCarrelonCell* Cell = CellAt(P);
-    const bool Show = TargetOutsideFixed(P.X, P.Y);
+    const bool Show = d->TargetOutsideFixed(P.X, P.Y);
     if (Cell != nullptr && Cell->GetButton()) {
         PushButton(Cell);
         if (SelectableSlot(P)) MoveCurrent(P.X, P.Y, true, Show, true);
@@ -119,12 +134,13 @@ void TCarrelonPrivate::SingleClickPress(TGridCoord P, TShiftState Shift, int X, 
         BeginFixedDrag(P, X, Y);
         return;
     }
-    if (FCarrelonOptions.Contains(cloMultiSelect) && CtrlKey && FSelectedCells->Contains(Cell)) {
+    if (d->FCarrelonOptions.Contains(cloMultiSelect) && CtrlKey &&
+        d->FSelectedCells->Contains(Cell)) {
         DeselectByClick(P, Cell);
         return;
     }
-    if (FCarrelonOptions.Contains(cloEditing) && !ShiftKey && !CtrlKey && q->IsCurrentCell(Cell) &&
-        !Cell->GetReadOnly() && !Cell->GetCheckBox()) {
+    if (d->FCarrelonOptions.Contains(cloEditing) && !ShiftKey && !CtrlKey &&
+        q->IsCurrentCell(Cell) && !Cell->GetReadOnly() && !Cell->GetCheckBox()) {
         q->SetEditorMode(true);
         return;
     }
@@ -134,27 +150,28 @@ void TCarrelonPrivate::SingleClickPress(TGridCoord P, TShiftState Shift, int X, 
     if (ShiftKey)
         MoveAnchor(P);
     else
-        MoveCurrent(P.X, P.Y, true, Show, !(FCarrelonOptions.Contains(cloMultiSelect) && CtrlKey));
+        MoveCurrent(P.X, P.Y, true, Show,
+                    !(d->FCarrelonOptions.Contains(cloMultiSelect) && CtrlKey));
     // The move scrolled another cell under the pointer: the range waits for the timer.
     FDragWait = !(P == q->MouseCoord(X, Y));
 }
 
 // A press in the fixed area starts dragging a row (in the fixed columns) or a column (in the
 // fixed rows) where the options and the application allow it.
-void TCarrelonPrivate::BeginFixedDrag(TGridCoord P, int X, int Y) {
+void TCarrelonPrivate::TInputState::BeginFixedDrag(TGridCoord P, int X, int Y) {
     const int FixedCols = q->GetFixedCols();
     TGridState Moving = gsNormal;
-    if (FCarrelonOptions.Contains(cloRowMoving) && P.X >= 0 && P.X < FixedCols &&
-        P.Y >= FOwnFixedRows) {
+    if (d->FCarrelonOptions.Contains(cloRowMoving) && P.X >= 0 && P.X < FixedCols &&
+        P.Y >= d->FOwnFixedRows) {
         q->FMoveIndex = q->FMovePos = P.Y;
         if (q->BeginRowDrag(q->FMoveIndex, q->FMovePos, TPoint{X, Y})) Moving = gsRowMoving;
-    } else if (FCarrelonOptions.Contains(cloColMoving) && P.Y >= 0 && P.Y < FOwnFixedRows &&
+    } else if (d->FCarrelonOptions.Contains(cloColMoving) && P.Y >= 0 && P.Y < d->FOwnFixedRows &&
                P.X >= FixedCols) {
         q->FMoveIndex = q->FMovePos = P.X;
         if (q->BeginColumnDrag(q->FMoveIndex, q->FMovePos, TPoint{X, Y})) Moving = gsColMoving;
     }
     if (Moving == gsNormal) return;
-    const TColor Line = ColorToRGB(FGridLineColor);
+    const TColor Line = ColorToRGB(d->FGridLineColor);
     q->GetCanvas()->GetPen()->SetColor(Line == 0 ? static_cast<TColor>(0xC0C0C0) : Line);
     q->FGridState = Moving;
     q->Update();
@@ -164,18 +181,18 @@ void TCarrelonPrivate::BeginFixedDrag(TGridCoord P, int X, int Y) {
 
 // Ctrl+click on a listed cell takes it out of the list (under row selection, its whole row);
 // the current cell and the current row stay.
-void TCarrelonPrivate::DeselectByClick(TGridCoord P, TCarrelonCell* Cell) {
-    if (!FCarrelonOptions.Contains(cloRowSelect)) {
-        if (!q->IsCurrentCell(Cell)) FSelectedCells->Remove(Cell);
+void TCarrelonPrivate::TInputState::DeselectByClick(TGridCoord P, TCarrelonCell* Cell) {
+    if (!d->FCarrelonOptions.Contains(cloRowSelect)) {
+        if (!q->IsCurrentCell(Cell)) d->FSelectedCells->Remove(Cell);
         return;
     }
     if (P.Y == q->GetRow()) return;
     // Each removal tells the application, which may change the grid.
     for (int c = q->GetFixedCols(); c < q->GetColCount() && P.Y < q->GetRowCount(); ++c)
-        FSelectedCells->Remove(q->GetCells(c, P.Y));
+        d->FSelectedCells->Remove(q->GetCells(c, P.Y));
 }
 
-void TCarrelonPrivate::PushButton(TCarrelonCell* Cell) {
+void TCarrelonPrivate::TInputState::PushButton(TCarrelonCell* Cell) {
     FPushedButtonCell = Cell;
     Cell->WriteFButtonPushed(true);
     Cell->Invalidate();
@@ -183,17 +200,17 @@ void TCarrelonPrivate::PushButton(TCarrelonCell* Cell) {
 
 // A header click: the sort column's order turns round, another column becomes the sort
 // column. Nothing is sorted while every row is fixed; the two headers only repaint.
-void TCarrelonPrivate::SortToggle(TGridCoord P) {
-    const int Old = FSortColumn;
-    if (P.X == FSortColumn)
-        q->SetSortDescending(!FSortDescending);
+void TCarrelonPrivate::TInputState::SortToggle(TGridCoord P) {
+    const int Old = d->FSortColumn;
+    if (P.X == d->FSortColumn)
+        q->SetSortDescending(!d->FSortDescending);
     else
         q->SetSortColumn(P.X);
-    if (q->GetRowCount() != FOwnFixedRows) {
+    if (q->GetRowCount() != d->FOwnFixedRows) {
         q->Sort();
         return;
     }
-    for (int c : {Old, FSortColumn})
+    for (int c : {Old, d->FSortColumn})
         if (InsideGrid(c, P.Y)) q->GetCells(c, P.Y)->Invalidate();
 }
 
@@ -205,20 +222,21 @@ void TCarrelon::MouseMove(TShiftState Shift, int X, int Y) {
         return;
     }
     // A press whose release went elsewhere has ended.
-    if (d->FMouseButtonDown && !Shift.Contains(ssLeft) && !Shift.Contains(ssRight) &&
+    if (d->InputState().FMouseButtonDown && !Shift.Contains(ssLeft) && !Shift.Contains(ssRight) &&
         !Shift.Contains(ssMiddle) && FGridState == gsNormal)
-        d->AbandonPress();
+        d->InputState().AbandonPress();
     const TGridCoord P = MouseCoord(X, Y);
     if (GetShowHint() && FGridState == gsNormal) {
-        TCarrelonCell* Cell = d->CellAt(P);
-        if (Cell != d->FHintCell) {
-            d->FHintCell = Cell;
+        TCarrelonCell* Cell = d->InputState().CellAt(P);
+        if (Cell != d->InputState().FHintCell) {
+            d->InputState().FHintCell = Cell;
             Application()->CancelHint();
         }
     }
-    if (TCarrelonCell* Pushed = d->FPushedButtonCell; Pushed != nullptr && d->CellAt(P) != Pushed) {
+    if (TCarrelonCell* Pushed = d->InputState().FPushedButtonCell;
+        Pushed != nullptr && d->InputState().CellAt(P) != Pushed) {
         // Leaving the button abandons its click.
-        d->FPushedButtonCell = nullptr;
+        d->InputState().FPushedButtonCell = nullptr;
         Pushed->WriteFButtonPushed(false);
         Pushed->Invalidate();
     }
@@ -226,24 +244,25 @@ void TCarrelon::MouseMove(TShiftState Shift, int X, int Y) {
         TCustomGrid::MouseMove(Shift, X, Y);
         return;
     }
-    if (!d->FDragWait && d->RangeMayReach(P)) {
+    if (!d->InputState().FDragWait && d->InputState().RangeMayReach(P)) {
         const TGridCoord A = d->ReadFAnchor();
         const bool Moved = d->FCarrelonOptions.Contains(cloRowSelect) ? A.Y != P.Y : !(A == P);
-        if (Moved) d->MoveAnchor(P);
+        if (Moved) d->InputState().MoveAnchor(P);
     }
     if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
 }
 
 // A drag selection reaches into a fixed part only while that part is selectable and the view
 // is not scrolled along it.
-bool TCarrelonPrivate::RangeMayReach(TGridCoord P) const {
+bool TCarrelonPrivate::TInputState::RangeMayReach(TGridCoord P) const {
     if (!InsideGrid(P.X, P.Y)) return false;
-    const int H = HeadingOffset();
+    const int H = d->HeadingOffset();
     const bool ColOk =
-        P.X >= q->GetFixedCols() || (FCarrelonOptions.Contains(cloSelectFixedCols) && P.X >= H &&
+        P.X >= q->GetFixedCols() || (d->FCarrelonOptions.Contains(cloSelectFixedCols) && P.X >= H &&
                                      q->GetLeftCol() == q->GetFixedCols());
-    const bool RowOk = P.Y >= FOwnFixedRows || (FCarrelonOptions.Contains(cloSelectFixedRows) &&
-                                                P.Y >= H && q->GetTopRow() == FOwnFixedRows);
+    const bool RowOk =
+        P.Y >= d->FOwnFixedRows || (d->FCarrelonOptions.Contains(cloSelectFixedRows) && P.Y >= H &&
+                                    q->GetTopRow() == d->FOwnFixedRows);
     return ColOk && RowOk;
 }
 
@@ -256,17 +275,17 @@ void TCarrelon::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
         [&] {
             TScopeExit Normal([this] { FGridState = gsNormal; });
             if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
-            d->FinishPress(X, Y);
+            d->InputState().FinishPress(X, Y);
         },
         [this] { StopTimer(); },
         [this] {
-            if (!d->Designing() && d->FModel) d->AbandonPress();
+            if (!d->Designing() && d->FModel) d->InputState().AbandonPress();
         });
     if (d->Designing() || !d->FModel) return;
     if (GetCol() < GetFixedCols() || GetCol() >= GetLeftCol()) d->CheckAlwaysShowEditor();
 }
 
-void TCarrelonPrivate::FinishPress(int X, int Y) {
+void TCarrelonPrivate::TInputState::FinishPress(int X, int Y) {
     switch (q->FGridState) {
         case gsNormal:
             if (TCarrelonCell* Cell = FPushedButtonCell) {
@@ -298,12 +317,12 @@ void TCarrelonPrivate::FinishPress(int X, int Y) {
     }
 }
 
-void TCarrelonPrivate::FinishRowSizing() {
+void TCarrelonPrivate::TInputState::FinishRowSizing() {
     const int Index = q->FSizingIndex;
-    const int NewSize = CalcSizedRowHeight();
+    const int NewSize = d->SizingState().CalcSizedRowHeight();
     if (Index < 0 || Index >= q->GetRowCount() || NewSize < 2 || NewSize == q->GetRowHeights(Index))
         return;
-    if (Designing() || !FModel) {
+    if (d->Designing() || !d->FModel) {
         q->TCustomGrid::SetRowHeights(Index, NewSize);
         return;
     }
@@ -313,20 +332,20 @@ void TCarrelonPrivate::FinishRowSizing() {
     if (q->OnRowResized) q->OnRowResized(q, Index, OldSize, NewSize);
 }
 
-void TCarrelonPrivate::FinishColSizing() {
+void TCarrelonPrivate::TInputState::FinishColSizing() {
     const int Index = q->FSizingIndex;
     if (Index < 0 || Index >= q->GetColCount()) return;
-    if (Designing() || !FModel) {
-        const int NewSize = CalcSizedColWidth();
+    if (d->Designing() || !d->FModel) {
+        const int NewSize = d->SizingState().CalcSizedColWidth();
         if (NewSize >= 2 && NewSize != q->GetColWidths(Index))
             q->TCustomGrid::SetColWidths(Index, NewSize);
         return;
     }
     q->FGridState = gsNormal;
-    ResizeColumnByUser(Index, CalcSizedColWidth(), 2);
+    d->SizingState().ResizeColumnByUser(Index, d->SizingState().CalcSizedColWidth(), 2);
 }
 
-void TCarrelonPrivate::FinishMoving(int X, int Y) {
+void TCarrelonPrivate::TInputState::FinishMoving(int X, int Y) {
     const bool Rows = q->FGridState == gsRowMoving;
     q->StopTimer();
     q->DrawMove();
@@ -343,11 +362,11 @@ void TCarrelonPrivate::FinishMoving(int X, int Y) {
 
 // The press is over: what waited for the release runs (a row fit deferred by the editor), and a
 // button still shown pushed comes up without a click.
-void TCarrelonPrivate::AbandonPress() {
+void TCarrelonPrivate::TInputState::AbandonPress() {
     FMouseButtonDown = false;
     if (TCarrelonCell* Cell = FPendingResizeCell) {
         FPendingResizeCell = nullptr;
-        ResizeRow(Cell->Row);
+        d->ResizeRow(Cell->Row);
     }
 }
 
@@ -370,12 +389,12 @@ void TCarrelon::WMCaptureChanged(TMessage& Message) {
     }
     FGridState = gsNormal;
     StopTimer();
-    if (TCarrelonCell* Pushed = d->FPushedButtonCell) {
-        d->FPushedButtonCell = nullptr;
+    if (TCarrelonCell* Pushed = d->InputState().FPushedButtonCell) {
+        d->InputState().FPushedButtonCell = nullptr;
         Pushed->WriteFButtonPushed(false);
         Pushed->Invalidate();
     }
-    d->AbandonPress();
+    d->InputState().AbandonPress();
 }
 
 // ---- the wheel ------------------------------------------------------------------------------

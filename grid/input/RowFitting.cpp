@@ -8,6 +8,7 @@
 
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
+#include "grid/input/SizingState.h"
 #include "platform/graphics/DrawText.h"
 #include "platform/graphics/Graphics.h"
 
@@ -27,7 +28,7 @@ struct TCarrelonPrivate::TRowFitScratch {
 
 // The rows First..Last that must be fitted with ARow: every vertical merge touching the range
 // widens it, until it is closed.
-std::pair<int, int> TCarrelonPrivate::RowFitRange(int ARow) const {
+std::pair<int, int> TCarrelonPrivate::TSizingState::RowFitRange(int ARow) const {
     int First = ARow, Last = ARow;
     int Lo = ARow, Hi = ARow;  // rows scanned so far
     const int Cols = q->GetColCount();
@@ -48,6 +49,19 @@ std::pair<int, int> TCarrelonPrivate::RowFitRange(int ARow) const {
     return {First, Last};
 }
 
+bool TCarrelonPrivate::RowShrinking() const {
+    return SizingState().FRowShrinking;
+}
+
+void TCarrelonPrivate::MeasuresChanged() {
+    ++SizingState().FMeasureEpoch;
+}
+
+void TCarrelonPrivate::RowContentChanged(int ARow) {
+    std::vector<TRowNeed>& Needs = SizingState().FRowNeeds;
+    if (ARow >= 0 && ARow < static_cast<int>(Needs.size())) Needs[ARow].Count = 0;
+}
+
 bool TCarrelonPrivate::FitRowRange(int First, int Last, bool Increase, bool Decrease,
                                    int EditorHeight, TRowFitScratch& S) {
     const int Cols = q->GetColCount();
@@ -58,19 +72,19 @@ bool TCarrelonPrivate::FitRowRange(int First, int Last, bool Increase, bool Decr
     // Needs of the cells within one row, each cell measured once. For a row on its own, how
     // many cells are that tall and which one is remembered, so that a later edit of one cell
     // measures only that cell.
-    bool Remember = First == Last && EditorHeight == -1 && !FEditorShowing;
-    KnownRowNeed(-1);  // column needs follow the grid's settings
+    bool Remember = First == Last && EditorHeight == -1 && !EditorShowing();
+    SizingState().KnownRowNeed(-1);  // column needs follow the grid's settings
     TTallest Tallest;
     for (int r = First; r <= Last; ++r) {
         Tallest = {};
         for (int c = 0; c < Cols; ++c) {
             TCarrelonCell* Cell = q->GetCells(c, r);
             if (Cell->Row != r || Cell->GetEndRow() != r || Cell->GetStartCol() != c) continue;
-            Tallest.Add(NeedWithinRow(Cell, EditorHeight, Remember), c);
+            Tallest.Add(SizingState().NeedWithinRow(Cell, EditorHeight, Remember), c);
         }
         S.Need[static_cast<std::size_t>(r - First)] = Tallest.Need;
     }
-    if (Remember) RememberRowNeed(First, Tallest);
+    if (Remember) SizingState().RememberRowNeed(First, Tallest);
 
     // Cells spanning several rows, columns left to right and cells top to bottom.
     for (int c = 0; c < Cols; ++c) {
@@ -136,51 +150,47 @@ bool TCarrelonPrivate::ApplyRowNeed(int ARow, int NewHeight, bool Increase, bool
     bool CanResize = true;
     if (q->OnResizeRow) q->OnResizeRow(q, ARow, NewHeight, CanResize);
     if (!CanResize || NewHeight == q->GetRowHeights(ARow)) return false;
-    FRowShrinking = NewHeight < q->GetRowHeights(ARow);
+    SizingState().FRowShrinking = NewHeight < q->GetRowHeights(ARow);
     q->SetRowHeights(ARow, NewHeight);
     return true;
 }
 
-TCarrelonPrivate::TRowNeed* TCarrelonPrivate::KnownRowNeed(int ARow) {
+TCarrelonPrivate::TRowNeed* TCarrelonPrivate::TSizingState::KnownRowNeed(int ARow) {
     // The grid's own setters leave their mark here: anything they changed makes every row
     // measure again.
-    const TMeasureInputs Now{q->GetDefaultRowHeight(),
-                             q->GetGridLineWidth(),
-                             FBorderForText,
-                             FOwnFixedRows,
-                             FAbsoluteFixedCols,
-                             FCarrelonOptions.ToInt(),
-                             q->GetFont()->GetHandle(),
-                             FStore.Changes(),
-                             FWordWrap};
+    const TMeasureInputs Now{
+        q->GetDefaultRowHeight(),  q->GetGridLineWidth(), d->FBorderForText,
+        d->FOwnFixedRows,          d->FAbsoluteFixedCols, d->FCarrelonOptions.ToInt(),
+        q->GetFont()->GetHandle(), d->FStore.Changes(),   d->FWordWrap};
     if (!(Now == FMeasureInputs)) {
         FMeasureInputs = Now;
-        MeasuresChanged();
+        d->MeasuresChanged();
     }
     if (ARow < 0 || ARow >= static_cast<int>(FRowNeeds.size())) return nullptr;
     TRowNeed& K = FRowNeeds[static_cast<std::size_t>(ARow)];
     return K.Epoch == FMeasureEpoch && K.Count > 0 ? &K : nullptr;
 }
 
-void TCarrelonPrivate::RememberRowNeed(int ARow, const TTallest& Tallest) {
+void TCarrelonPrivate::TSizingState::RememberRowNeed(int ARow, const TTallest& Tallest) {
     KnownRowNeed(-1);  // brings the epoch up to date with the grid's settings
     if (ARow >= static_cast<int>(FRowNeeds.size()))
         FRowNeeds.resize(static_cast<std::size_t>(std::max(ARow + 1, q->GetRowCount())));
     FRowNeeds[static_cast<std::size_t>(ARow)] = Tallest.Known(FMeasureEpoch);
 }
 
-int TCarrelonPrivate::NeedWithinRow(TCarrelonCell* Cell, int EditorHeight, bool& Remember) {
+int TCarrelonPrivate::TSizingState::NeedWithinRow(TCarrelonCell* Cell, int EditorHeight,
+                                                  bool& Remember) {
     if (Cell->GetButton()) {
         // A button's need is the row's height: it moves with the row.
         Remember = false;
         return q->GetRowHeights(Cell->Row);
     }
-    const int h = EditorHeight == -1 && !FEditorShowing ? QuickCellNeed(Cell) : -1;
+    const int h = EditorHeight == -1 && !d->EditorShowing() ? QuickCellNeed(Cell) : -1;
     return h >= 0 ? h : Cell->CalcHeight(EditorHeight);
 }
 
-int TCarrelonPrivate::SingleRowNeed(int ARow) {
-    if (FEditorShowing) return -1;
+int TCarrelonPrivate::TSizingState::SingleRowNeed(int ARow) {
+    if (d->EditorShowing()) return -1;
     KnownRowNeed(-1);  // column needs follow the grid's settings
     const int Cols = q->GetColCount();
     TTallest Tallest;
@@ -201,28 +211,29 @@ int TCarrelonPrivate::SingleRowNeed(int ARow) {
 
 void TCarrelonPrivate::RememberNewRows(int First, int Last) {
     First = std::max(First, q->GetFixedRows());
-    if (First > Last || FEditorShowing) return;
-    KnownRowNeed(-1);  // column needs follow the grid's settings
+    if (First > Last || EditorShowing()) return;
+    SizingState().KnownRowNeed(-1);  // column needs follow the grid's settings
     TTallest Tallest;
     for (int c = 0; c < q->GetColCount(); ++c) {
-        const int h = QuickCellNeed(q->GetCells(c, First));
+        const int h = SizingState().QuickCellNeed(q->GetCells(c, First));
         if (h < 0) return;  // a button column: the first fit of each row tells
         Tallest.Add(h, c);
     }
-    if (static_cast<int>(FRowNeeds.size()) <= Last)
-        FRowNeeds.resize(static_cast<std::size_t>(std::max(Last + 1, q->GetRowCount())));
-    std::fill(FRowNeeds.begin() + First, FRowNeeds.begin() + Last + 1,
-              Tallest.Known(FMeasureEpoch));
+    if (static_cast<int>(SizingState().FRowNeeds.size()) <= Last)
+        SizingState().FRowNeeds.resize(
+            static_cast<std::size_t>(std::max(Last + 1, q->GetRowCount())));
+    std::fill(SizingState().FRowNeeds.begin() + First, SizingState().FRowNeeds.begin() + Last + 1,
+              Tallest.Known(SizingState().FMeasureEpoch));
 }
 
 bool TCarrelonPrivate::DoResizeRow(int ARow, bool Increase, bool Decrease, int EditorHeight) {
     if (ARow < 0 || ARow >= q->GetRowCount()) return false;
     if (EditorHeight == -1) {
         // Most rows hold no cell reaching into other rows: fitted on their own, no scratch.
-        const int Need = SingleRowNeed(ARow);
+        const int Need = SizingState().SingleRowNeed(ARow);
         if (Need >= 0) return ApplyRowNeed(ARow, Need, Increase, Decrease);
     }
-    const auto [First, Last] = RowFitRange(ARow);
+    const auto [First, Last] = SizingState().RowFitRange(ARow);
     TRowFitScratch S;
     return FitRowRange(First, Last, Increase, Decrease, EditorHeight, S);
 }
@@ -232,13 +243,13 @@ bool TCarrelonPrivate::FitAllRows(bool Increase, bool Decrease) {
     TRowFitScratch S;
     bool Changed = false;
     for (int r = 0; r < q->GetRowCount();) {
-        const int Need = SingleRowNeed(r);
+        const int Need = SizingState().SingleRowNeed(r);
         if (Need >= 0) {
             if (ApplyRowNeed(r, Need, Increase, Decrease)) Changed = true;
             ++r;
             continue;
         }
-        const auto [First, Last] = RowFitRange(r);
+        const auto [First, Last] = SizingState().RowFitRange(r);
         if (FitRowRange(First, Last, Increase, Decrease, -1, S)) Changed = true;
         r = std::max(Last, r) + 1;
     }
@@ -255,9 +266,10 @@ bool TCarrelonPrivate::ResizeRowForCell(TCarrelonCell* Cell) {
     const bool Dec = FCarrelonOptions.Contains(cloAutoDecreaseRowHeights);
     if (!Inc && !Dec) return false;
     const int r = Cell->Row;
-    if (FEditorShowing) return DoResizeRow(r, Inc, Dec, -1);
-    TRowNeed* Known = KnownRowNeed(r);  // first: it brings the column needs up to date
-    int h = QuickCellNeed(Cell);
+    if (EditorShowing()) return DoResizeRow(r, Inc, Dec, -1);
+    TRowNeed* Known =
+        SizingState().KnownRowNeed(r);  // first: it brings the column needs up to date
+    int h = SizingState().QuickCellNeed(Cell);
     if (h < 0 && (Cell->GetEndRow() != r || Cell->GetButton())) Known = nullptr;
     if (Known == nullptr) return DoResizeRow(r, Inc, Dec, -1);
     // The known count is a lower bound: a cell that stops being among the tallest takes one
@@ -279,7 +291,7 @@ bool TCarrelonPrivate::ResizeRowForCell(TCarrelonCell* Cell) {
     return ApplyRowNeed(r, Known->Need, Inc, Dec);
 }
 
-int TCarrelonPrivate::QuickCellNeed(const TCarrelonCell* Cell) {
+int TCarrelonPrivate::TSizingState::QuickCellNeed(const TCarrelonCell* Cell) {
     if (Cell->HasProperties()) return -1;
     const int Abs = Cell->Col->GetAbsoluteNumber();
     // A fixed column's cells below the fixed rows are alike too: the column's scrollable
@@ -296,7 +308,7 @@ int TCarrelonPrivate::QuickCellNeed(const TCarrelonCell* Cell) {
         N.Line = Cell->NeedOfText("0");
         unsigned Flags = 0;
         N.Measures = nullptr;
-        if (TextBox(Cell, N.Width, Flags)) {
+        if (d->TextBox(Cell, N.Width, Flags)) {
             N.Measures = FontMeasuresOf(q->GetCanvas()->GetHandle(), *Cell->CalcFont(), Flags);
             N.Wrap = (Flags & DT_WORDBREAK) != 0;
         }

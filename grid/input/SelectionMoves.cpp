@@ -5,6 +5,7 @@
 
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
+#include "grid/input/InputState.h"
 #include "platform/controls/WinUser.h"
 #include "platform/rtl/DateTime.h"
 
@@ -17,8 +18,8 @@ constexpr double kDragDelay = 5.787037037037037e-6;  // half a second, in days
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
-TGridCoord TCarrelonPrivate::SelectionView() const {
-    return ReadFTopLeft();
+TGridCoord TCarrelonPrivate::TInputState::SelectionView() const {
+    return d->ReadFTopLeft();
 }
 
 int TCarrelonPrivate::HeadingOffset() const {
@@ -29,11 +30,11 @@ bool TCarrelonPrivate::TargetOutsideFixed(int ACol, int ARow) const {
     return ACol >= q->TCustomGrid::GetFixedCols() && ARow >= q->TCustomGrid::GetFixedRows();
 }
 
-bool TCarrelonPrivate::LockDrawing() {
+bool TCarrelonPrivate::TInputState::LockDrawing() {
     return q->HandleAllocated() && LockWindowUpdate(q->GetHandle());
 }
 
-void TCarrelonPrivate::UnlockDrawing(bool Locked) {
+void TCarrelonPrivate::TInputState::UnlockDrawing(bool Locked) {
     if (Locked) LockWindowUpdate(nullptr);
 }
 
@@ -42,15 +43,15 @@ void TCarrelonPrivate::ValidateClient() {
 }
 
 void TCarrelonPrivate::RepaintAfterScroll() {
-    FSkipErase = true;
+    SkipNextErase();
     q->Invalidate();
 }
 
 // Appends every cell of the base selection rectangle, columns outer and rows inner; a merged
 // cell is listed once. Invalidate: repaint each newly listed cell.
-void TCarrelonPrivate::ListSelectionRect(bool InvalidateAdded) {
+void TCarrelonPrivate::TInputState::ListSelectionRect(bool InvalidateAdded) {
     const TGridRect R = q->TCustomGrid::GetSelection();
-    TSelectedCellList& L = FSelectedCells->List();
+    TSelectedCellList& L = d->FSelectedCells->List();
     const long long Slots = (R.Right - R.Left + 1LL) * (R.Bottom - R.Top + 1LL);
     if (Slots > 0) L.Reserve(static_cast<std::size_t>(std::min(Slots, 1LL << 26)));
     for (int c = R.Left; c <= R.Right; ++c)
@@ -84,7 +85,7 @@ void TCarrelonPrivate::Initialize() {
 }
 
 // Clamps one coordinate by the rules shared by the current cell and the anchor.
-TGridCoord TCarrelonPrivate::ClampSelectionCoord(TGridCoord P) const {
+TGridCoord TCarrelonPrivate::TInputState::ClampSelectionCoord(TGridCoord P) const {
     const TCarrelonOptions O = q->GetOptions();
     P.X = std::min(P.X, q->GetColCount() - 1);
     P.Y = std::min(P.Y, q->GetRowCount() - 1);
@@ -97,7 +98,7 @@ TGridCoord TCarrelonPrivate::ClampSelectionCoord(TGridCoord P) const {
 }
 
 // True when a cell may stay listed under cloMultiSelect.
-bool TCarrelonPrivate::MayStaySelected(const TCarrelonCell* Cell) const {
+bool TCarrelonPrivate::TInputState::MayStaySelected(const TCarrelonCell* Cell) const {
     const TCarrelonOptions O = q->GetOptions();
     const int Start = Cell->GetStartCol();
     if (Start == -1) return false;
@@ -108,25 +109,25 @@ bool TCarrelonPrivate::MayStaySelected(const TCarrelonCell* Cell) const {
 }
 
 void TCarrelonPrivate::CheckSelection() {
-    CheckSelectionDropping(nullptr);
+    InputState().CheckSelectionDropping(nullptr);
 }
 
-void TCarrelonPrivate::CheckSelectionDropping(std::vector<TCarrelonCell*>* Dropped) {
-    if (FIniLoading || !FSelectedCells) return;
-    if (ReadFCurrent().X == -1) {
-        Initialize();
+void TCarrelonPrivate::TInputState::CheckSelectionDropping(std::vector<TCarrelonCell*>* Dropped) {
+    if (d->IniLoading() || !d->FSelectedCells) return;
+    if (d->ReadFCurrent().X == -1) {
+        d->Initialize();
         return;
     }
     const TCarrelonOptions O = q->GetOptions();
-    TGridCoord Cur = ClampSelectionCoord(ReadFCurrent());
+    TGridCoord Cur = ClampSelectionCoord(d->ReadFCurrent());
     if (O.Contains(cloRowSelect) && Cur.X != -1) Cur.X = q->GetFixedCols();
-    WriteFCurrent(Cur);
-    TGridCoord Anchor = ClampSelectionCoord(ReadFAnchor());
+    d->WriteFCurrent(Cur);
+    TGridCoord Anchor = ClampSelectionCoord(d->ReadFAnchor());
     if (!O.Contains(cloRangeSelect)) Anchor = Cur;
     if (O.Contains(cloRowSelect) && Anchor.X != -1) Anchor.X = q->GetColCount() - 1;
-    WriteFAnchor(Anchor);
+    d->WriteFAnchor(Anchor);
 
-    TSelectedCellList& L = FSelectedCells->List();
+    TSelectedCellList& L = d->FSelectedCells->List();
     L.MarkChanged();  // extents of listed cells may have changed with the grid
     std::vector<TCarrelonCell*> Before;
     if (Dropped != nullptr) Before = L.Snapshot();
@@ -182,12 +183,13 @@ bool TCarrelon::SetSelection(int ALeft, int ATop, int ARight, int ABottom) {
     return true;
 }
 
-bool TCarrelonPrivate::InsideGrid(int ACol, int ARow) const {
+bool TCarrelonPrivate::TInputState::InsideGrid(int ACol, int ARow) const {
     return ACol >= 0 && ARow >= 0 && ACol < q->GetColCount() && ARow < q->GetRowCount();
 }
 
-void TCarrelonPrivate::MoveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show, bool ClearList) {
-    if (!InsideGrid(ACol, ARow) || !FSelectedCells) return;
+void TCarrelonPrivate::TInputState::MoveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show,
+                                                bool ClearList) {
+    if (!InsideGrid(ACol, ARow) || !d->FSelectedCells) return;
     q->Update();
     const bool Locked = LockDrawing();
     const TGridCoord View = SelectionView();
@@ -198,19 +200,19 @@ void TCarrelonPrivate::MoveCurrent(int ACol, int ARow, bool MoveAnchor, bool Sho
 
     FSelectVetoed = false;
     {
-        ++FUpdateCount;
-        TScopeExit Lower([this] { --FUpdateCount; });
+        ++d->FUpdateCount;
+        TScopeExit Lower([this] { --d->FUpdateCount; });
         q->TCustomGrid::MoveColRow(ACol, ARow, MoveAnchor, Show);
     }
     UnlockDrawing(Locked);
-    ValidateClient();
+    d->ValidateClient();
     // A refused move leaves current cell, anchor and list as they were.
     if (FSelectVetoed) return;
 
     const bool SameView = SelectionView() == View;
     if (ClearList) {
-        if (SameView) FSelectedCells->Invalidate();
-        FSelectedCells->List().Clear();
+        if (SameView) d->FSelectedCells->Invalidate();
+        d->FSelectedCells->List().Clear();
     } else if (OldCurrent != nullptr) {
         OldCurrent->Invalidate();
     }
@@ -219,16 +221,16 @@ void TCarrelonPrivate::MoveCurrent(int ACol, int ARow, bool MoveAnchor, bool Sho
             ListSelectionRect(SameView);
         } else {
             TCarrelonCell* Cell = q->GetCells(q->GetCol(), q->GetRow());
-            if (FSelectedCells->List().Add(Cell) && SameView) Cell->Invalidate();
+            if (d->FSelectedCells->List().Add(Cell) && SameView) Cell->Invalidate();
         }
     }
-    if (!SameView) RepaintAfterScroll();
+    if (!SameView) d->RepaintAfterScroll();
 }
 
-void TCarrelonPrivate::MoveAnchor(const TGridCoord& NewAnchor) {
-    if (!InsideGrid(NewAnchor.X, NewAnchor.Y) || !FSelectedCells) return;
+void TCarrelonPrivate::TInputState::MoveAnchor(const TGridCoord& NewAnchor) {
+    if (!InsideGrid(NewAnchor.X, NewAnchor.Y) || !d->FSelectedCells) return;
     if (!q->GetOptions().Contains(cloRangeSelect)) {
-        MoveCurrent(NewAnchor.X, NewAnchor.Y, true, TargetOutsideFixed(NewAnchor.X, NewAnchor.Y),
+        MoveCurrent(NewAnchor.X, NewAnchor.Y, true, d->TargetOutsideFixed(NewAnchor.X, NewAnchor.Y),
                     true);
         return;
     }
@@ -241,27 +243,27 @@ void TCarrelonPrivate::MoveAnchor(const TGridCoord& NewAnchor) {
     if (!InsideGrid(NewAnchor.X, NewAnchor.Y)) return;
     const TGridRect Old = q->TCustomGrid::GetSelection();
     const TGridCoord View = SelectionView();
-    if (!TargetOutsideFixed(NewAnchor.X, NewAnchor.Y)) {
+    if (!d->TargetOutsideFixed(NewAnchor.X, NewAnchor.Y)) {
         TGridCoord A = NewAnchor;
         if (q->GetOptions().Contains(cloRowSelect)) A.X = q->GetColCount() - 1;
-        WriteFAnchor(A);
+        d->WriteFAnchor(A);
     } else {
         // One column short of the target; the base grid's own step to the right then lands on
         // it with its anchor rules and scrolls it into view.
-        WriteFAnchor(TGridCoord{NewAnchor.X - 1, NewAnchor.Y});
+        d->WriteFAnchor(TGridCoord{NewAnchor.X - 1, NewAnchor.Y});
         const bool Locked = LockDrawing();
         {
-            ++FUpdateCount;
-            TScopeExit Lower([this] { --FUpdateCount; });
+            ++d->FUpdateCount;
+            TScopeExit Lower([this] { --d->FUpdateCount; });
             q->TCustomGrid::TimedScroll(TScrollDirections{sdRight});
         }
         UnlockDrawing(Locked);
-        ValidateClient();
+        d->ValidateClient();
     }
     const TGridRect New = q->TCustomGrid::GetSelection();
     const bool SameView = SelectionView() == View;
     UpdateListByStrips(Old, New, SameView);
-    if (!SameView) RepaintAfterScroll();
+    if (!SameView) d->RepaintAfterScroll();
 }
 
 namespace {
@@ -277,9 +279,9 @@ constexpr long long kReserveCap = 1LL << 26;
 
 // Brings the list from rectangle Old to rectangle New by the strips that entered or left it. A
 // merged cell leaves only when its last slot on the shrinking side leaves the rectangle.
-void TCarrelonPrivate::UpdateListByStrips(const TGridRect& Old, const TGridRect& New,
-                                          bool Repaint) {
-    TSelectedCellList& L = FSelectedCells->List();
+void TCarrelonPrivate::TInputState::UpdateListByStrips(const TGridRect& Old, const TGridRect& New,
+                                                       bool Repaint) {
+    TSelectedCellList& L = d->FSelectedCells->List();
     const long long NewW = New.Right - New.Left + 1, NewH = New.Bottom - New.Top + 1;
     const long long OldW = Old.Right - Old.Left + 1, OldH = Old.Bottom - Old.Top + 1;
     // Slots of New outside Old: at most that many cells enter.
@@ -368,24 +370,24 @@ void TCarrelonPrivate::UpdateListByStrips(const TGridRect& Old, const TGridRect&
 
 bool TCarrelon::SelectCell(int ACol, int ARow) {
     if (d->CheckEditorMode()) {
-        d->FSelectVetoed = true;
+        d->InputState().FSelectVetoed = true;
         return false;
     }
     bool CanSelect = true;
     if (OnSelectCell) OnSelectCell(this, ACol, ARow, CanSelect);
     // A handler that took the slot away (shrank the grid) refuses the move as well.
     if (!CanSelect || ACol >= GetColCount() || ARow >= GetRowCount()) {
-        d->FSelectVetoed = true;
+        d->InputState().FSelectVetoed = true;
         FGridState = gsNormal;  // an ongoing drag selection ends
         return false;
     }
-    d->CurrentCellLeaving(ACol, ARow);
+    d->InputState().CurrentCellLeaving(ACol, ARow);
     return true;
 }
 
 // Scrolls by hand to a target in a fixed band of a scrollable row or column, which the base
 // move leaves alone.
-void TCarrelonPrivate::ScrollToFixedBandTarget(int ACol, int ARow) {
+void TCarrelonPrivate::TInputState::ScrollToFixedBandTarget(int ACol, int ARow) {
     if (ACol >= q->GetFixedCols() && ARow < q->GetFixedRows()) {
         if (q->GetTopRow() == -1) return;
         int t = q->GetTopRow();
@@ -404,49 +406,49 @@ void TCarrelonPrivate::ScrollToFixedBandTarget(int ACol, int ARow) {
     }
 }
 
-bool TCarrelonPrivate::DoFocusCell(int ACol, int ARow, int NewLeftCol, int NewTopRow,
-                                   bool MoveAnchor) {
-    if (!InsideGrid(ACol, ARow) || !FSelectedCells) return false;
+bool TCarrelonPrivate::TInputState::DoFocusCell(int ACol, int ARow, int NewLeftCol, int NewTopRow,
+                                                bool MoveAnchor) {
+    if (!InsideGrid(ACol, ARow) || !d->FSelectedCells) return false;
     if (!MoveAnchor && q->OnSelectRange) {
         bool CanSelect = true;
         q->OnSelectRange(q, ACol, ARow, CanSelect);
         if (!CanSelect) return false;
     }
     bool Locked = false;
-    if (q->HandleAllocated() && FUpdateCount == 0) {
+    if (q->HandleAllocated() && d->FUpdateCount == 0) {
         q->Update();
         Locked = LockDrawing();
     }
-    ++FUpdateCount;
+    ++d->FUpdateCount;
     const TGridCoord View = SelectionView();
     bool Result = false;
     {
         TScopeExit Lower([&] {
-            if (--FUpdateCount == 0) {
+            if (--d->FUpdateCount == 0) {
                 UnlockDrawing(Locked);
-                ValidateClient();
+                d->ValidateClient();
             }
         });
         if (NewLeftCol != -1) q->SetLeftCol(NewLeftCol);
         if (NewTopRow != -1) q->SetTopRow(NewTopRow);
         if (NewLeftCol == -1 && NewTopRow == -1) ScrollToFixedBandTarget(ACol, ARow);
-        q->TCustomGrid::MoveColRow(ACol, ARow, MoveAnchor, TargetOutsideFixed(ACol, ARow));
+        q->TCustomGrid::MoveColRow(ACol, ARow, MoveAnchor, d->TargetOutsideFixed(ACol, ARow));
         Result = q->GetCol() == ACol && q->GetRow() == ARow;
     }
     const bool SameView = SelectionView() == View;
     if (!Result) {
         // A refused move may still have scrolled: show the new view.
-        if (FUpdateCount == 0 && !SameView) RepaintAfterScroll();
+        if (d->FUpdateCount == 0 && !SameView) d->RepaintAfterScroll();
         return false;
     }
-    if (FUpdateCount == 0 && SameView) FSelectedCells->Invalidate();
-    FSelectedCells->List().Clear();
+    if (d->FUpdateCount == 0 && SameView) d->FSelectedCells->Invalidate();
+    d->FSelectedCells->List().Clear();
     ListSelectionRect(false);
-    if (FUpdateCount == 0) {
+    if (d->FUpdateCount == 0) {
         if (SameView)
-            FSelectedCells->Invalidate();
+            d->FSelectedCells->Invalidate();
         else
-            RepaintAfterScroll();
+            d->RepaintAfterScroll();
     }
     q->Click();
     return true;
@@ -455,57 +457,57 @@ bool TCarrelonPrivate::DoFocusCell(int ACol, int ARow, int NewLeftCol, int NewTo
 void TCarrelon::SetCol(int Value) {
     if (GetRow() == -1 || Value < 0 || Value >= GetColCount() || Value == GetCol()) return;
     if (d->CheckEditorMode()) return;
-    d->DoFocusCell(Value, GetRow(), -1, -1, true);
+    d->InputState().DoFocusCell(Value, GetRow(), -1, -1, true);
     d->CheckAlwaysShowEditor();
 }
 
 void TCarrelon::SetRow(int Value) {
     if (GetRow() == -1 || Value < 0 || Value >= GetRowCount() || Value == GetRow()) return;
     if (d->CheckEditorMode()) return;
-    d->DoFocusCell(GetCol(), Value, -1, -1, true);
+    d->InputState().DoFocusCell(GetCol(), Value, -1, -1, true);
     d->CheckAlwaysShowEditor();
 }
 
-bool TCarrelonPrivate::CanFocusCell(int ACol, int ARow) {
+bool TCarrelonPrivate::TInputState::CanFocusCell(int ACol, int ARow) {
     if (ACol == q->GetCol() && ARow == q->GetRow()) return false;
-    const int H = HeadingOffset();
+    const int H = d->HeadingOffset();
     if (ACol < H || ACol >= q->GetColCount() || ARow < H || ARow >= q->GetRowCount()) return false;
     if (ACol < q->GetFixedCols() && !q->GetOptions().Contains(cloSelectFixedCols)) return false;
     if (ARow < q->GetFixedRows() && !q->GetOptions().Contains(cloSelectFixedRows)) return false;
-    return !CheckEditorMode();
+    return !d->CheckEditorMode();
 }
 
 bool TCarrelon::FocusCell(int ACol, int ARow) {
-    if (!d->CanFocusCell(ACol, ARow)) return false;
+    if (!d->InputState().CanFocusCell(ACol, ARow)) return false;
     TScopeExit ShowEditor([this] { d->CheckAlwaysShowEditor(); });
-    return d->DoFocusCell(ACol, ARow, -1, -1, true);
+    return d->InputState().DoFocusCell(ACol, ARow, -1, -1, true);
 }
 
 bool TCarrelon::FocusCellEx(int ACol, int ARow) {
-    if (!d->CanFocusCell(ACol, ARow)) return false;
+    if (!d->InputState().CanFocusCell(ACol, ARow)) return false;
     TCarrelonCell* OldCell = GetRow() != -1 ? GetCells(GetCol(), GetRow()) : nullptr;
     bool Locked = false;
     if (d->FUpdateCount == 0) {
         Update();
-        Locked = d->LockDrawing();
+        Locked = d->InputState().LockDrawing();
     }
     ++d->FUpdateCount;
-    const TGridCoord View = d->SelectionView();
+    const TGridCoord View = d->InputState().SelectionView();
     {
         TScopeExit Lower([&] {
             if (--d->FUpdateCount == 0) {
-                d->UnlockDrawing(Locked);
+                d->InputState().UnlockDrawing(Locked);
                 d->ValidateClient();
             }
         });
-        d->ScrollToFixedBandTarget(ACol, ARow);
+        d->InputState().ScrollToFixedBandTarget(ACol, ARow);
         TCustomGrid::MoveColRow(ACol, ARow, true, d->TargetOutsideFixed(ACol, ARow));
     }
     TCarrelonCell* NewCell = GetRow() != -1 ? GetCells(GetCol(), GetRow()) : nullptr;
     std::vector<TCarrelonCell*> Dropped;
-    d->CheckSelectionDropping(&Dropped);
+    d->InputState().CheckSelectionDropping(&Dropped);
     if (d->FUpdateCount == 0) {
-        if (d->SelectionView() != View) {
+        if (d->InputState().SelectionView() != View) {
             d->RepaintAfterScroll();
         } else {
             // Cells the check took out of the list lose their highlight too.
@@ -523,15 +525,15 @@ bool TCarrelon::FocusCellEx(int ACol, int ARow) {
 }
 
 void TCarrelon::TimedScroll(TScrollDirections Direction) {
-    if (Now() - d->FMouseDownTime < kDragDelay) return;
-    d->FDragWait = false;
+    if (Now() - d->InputState().FMouseDownTime < kDragDelay) return;
+    d->InputState().FDragWait = false;
     TGridCoord A = d->ReadFAnchor();
     const TGridCoord Old = A;
     if (Direction.Contains(sdLeft) && A.X > GetFixedCols()) --A.X;
     if (Direction.Contains(sdRight) && A.X < GetColCount() - 1) ++A.X;
     if (Direction.Contains(sdUp) && A.Y > GetFixedRows()) --A.Y;
     if (Direction.Contains(sdDown) && A.Y < GetRowCount() - 1) ++A.Y;
-    if (A != Old) d->MoveAnchor(A);
+    if (A != Old) d->InputState().MoveAnchor(A);
 }
 
 }  // namespace carrelon

@@ -100,7 +100,7 @@ void TCarrelon::SetWordWrap(bool Value) {
         Column->FAttr[1].WordWrap = Value;
     }
     // Loading restores the cells' own settings as they were saved.
-    if (d->Loading() || d->FIniLoading) return;
+    if (d->Loading() || d->IniLoading()) return;
     // Every cell inherits again, the heading row's too (the column setters keep those).
     for (TCarrelonCol* Column : d->FAbsoluteCols)
         for (TCarrelonCell* Cell : Column->CellList())

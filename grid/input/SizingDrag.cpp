@@ -4,6 +4,7 @@
 
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
+#include "grid/input/SizingState.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/WinUser.h"
 #include "platform/graphics/Graphics.h"
@@ -205,19 +206,19 @@ bool TCarrelon::EndRowDrag(int& Origin, int& Destination, const TPoint& /*MouseP
 
 // The new size is the sizing position less where the slot starts on screen; slots scrolled
 // out to the left or top do not count.
-int TCarrelonPrivate::CalcSizedColWidth() const {
+int TCarrelonPrivate::TSizingState::CalcSizedColWidth() const {
     const int i = q->FSizingIndex;
     const int Start = (i < q->TCustomGrid::GetFixedCols() || i >= q->TCustomGrid::GetLeftCol())
-                          ? GetX(i)
-                          : GetX(q->TCustomGrid::GetLeftCol());
+                          ? d->GetX(i)
+                          : d->GetX(q->TCustomGrid::GetLeftCol());
     return q->FSizingPos - Start;
 }
 
-int TCarrelonPrivate::CalcSizedRowHeight() const {
+int TCarrelonPrivate::TSizingState::CalcSizedRowHeight() const {
     const int i = q->FSizingIndex;
     const int Start = (i < q->TCustomGrid::GetFixedRows() || i >= q->TCustomGrid::GetTopRow())
-                          ? GetY(i)
-                          : GetY(q->TCustomGrid::GetTopRow());
+                          ? d->GetY(i)
+                          : d->GetY(q->TCustomGrid::GetTopRow());
     return q->FSizingPos - Start;
 }
 

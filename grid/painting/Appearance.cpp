@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/CarrelonPrivate.h"
+#include "grid/painting/PaintState.h"
 #include "grid/painting/PaintSupport.h"
 #include "platform/controls/Messages.h"
 
@@ -47,25 +48,25 @@ void TwinRows(int Twin, int FixedRows, int RowCount, int& First, int& Last) {
 
 }  // namespace
 
-int TCarrelonPrivate::CalcDefaultRowHeight() {
+int TCarrelonPrivate::TPaintState::CalcDefaultRowHeight() {
     TCanvas* C = q->GetCanvas();
     C->GetFont()->Assign(q->GetFont());
-    return C->TextHeight("A") + 2 * FBorderForText + q->GetGridLineWidth();
+    return C->TextHeight("A") + 2 * d->FBorderForText + q->GetGridLineWidth();
 }
 
 // Keeps the lines visible when the background takes their colour.
-void TCarrelonPrivate::ApplyLineColourRule() {
+void TCarrelonPrivate::TPaintState::ApplyLineColourRule() {
     const TColor rgb = ColorToRGB(q->GetColor());
-    if (rgb != ColorToRGB(FGridLineColor)) return;
-    FGridLineColor = rgb == ColorToRGB(clSilver) ? clGray : clSilver;
+    if (rgb != ColorToRGB(d->FGridLineColor)) return;
+    d->FGridLineColor = rgb == ColorToRGB(clSilver) ? clGray : clSilver;
 }
 
 void TCarrelon::CMColorChanged(TMessage& Message) {
     const TComponentState state = GetComponentState();
     if (state.Contains(csDesigning)) {
-        if (!state.Contains(csLoading)) d->ApplyLineColourRule();
-    } else if (!state.Contains(csLoading) && !d->FIniLoading) {
-        d->ApplyLineColourRule();
+        if (!state.Contains(csLoading)) d->PaintState().ApplyLineColourRule();
+    } else if (!state.Contains(csLoading) && !d->IniLoading()) {
+        d->PaintState().ApplyLineColourRule();
         // The new colour shows everywhere outside the fixed area.
         const int count = GetAbsoluteColCount();
         for (int a = d->FAbsoluteFixedCols; a < count; ++a)
@@ -78,7 +79,7 @@ void TCarrelon::CMColorChanged(TMessage& Message) {
 // Attribute < 0 passes the colour, else that attribute of Font. A column font set explicitly
 // takes it; one only read is dropped; in a twin without a column font each cell font in use
 // takes it.
-void TCarrelonPrivate::PushFontAttribute(const TFont& Font, int Attribute) {
+void TCarrelonPrivate::TPaintState::PushFontAttribute(const TFont& Font, int Attribute) {
     const auto apply = [&](TFont& F) {
         if (Attribute < 0)
             F.SetColor(Font.GetColor());
@@ -86,7 +87,7 @@ void TCarrelonPrivate::PushFontAttribute(const TFont& Font, int Attribute) {
             CopyAttribute(F, Font, Attribute);
     };
     const int rows = q->GetRowCount();
-    for (TCarrelonCol* Col : FCols) {
+    for (TCarrelonCol* Col : d->FCols) {
         for (int twin = 0; twin < 2; ++twin) {
             auto& attr = Col->FAttr[twin];
             if (attr.Font) {
@@ -99,7 +100,7 @@ void TCarrelonPrivate::PushFontAttribute(const TFont& Font, int Attribute) {
                 continue;
             }
             int first = 0, last = 0;
-            TwinRows(twin, FOwnFixedRows, rows, first, last);
+            TwinRows(twin, d->FOwnFixedRows, rows, first, last);
             for (int r = first; r < last; ++r) {
                 TCarrelonCell* Cell = Col->GetCells(r);
                 if (Cell->Row == r && Cell->FontUsed()) QuietlyChange(Cell->ReadFFont(), apply);
@@ -108,14 +109,14 @@ void TCarrelonPrivate::PushFontAttribute(const TFont& Font, int Attribute) {
     }
 }
 
-void TCarrelonPrivate::PushFontColour(TColor) {
+void TCarrelonPrivate::TPaintState::PushFontColour(TColor) {
     PushFontAttribute(*q->GetFont(), -1);
 }
 
 // Frees every own font of the visible columns and their cells, so all follow the grid again.
-void TCarrelonPrivate::DropOwnFonts() {
+void TCarrelonPrivate::TPaintState::DropOwnFonts() {
     const int rows = q->GetRowCount();
-    for (TCarrelonCol* Col : FCols) {
+    for (TCarrelonCol* Col : d->FCols) {
         for (auto& attr : Col->FAttr) {
             attr.Font.reset();
             attr.FontShadow.reset();
@@ -131,7 +132,7 @@ void TCarrelonPrivate::DropOwnFonts() {
 }
 
 void TCarrelon::CMFontChanged(TMessage& Message) {
-    if (d->FIniLoading) {
+    if (d->IniLoading()) {
         TCustomGrid::CMFontChanged(Message);
         return;
     }
@@ -143,9 +144,9 @@ void TCarrelon::CMFontChanged(TMessage& Message) {
 
     if (Font->GetColor() != d->FFontShadow->GetColor()) {
         if (runTime) {
-            d->PushFontColour(Font->GetColor());
+            d->PaintState().PushFontColour(Font->GetColor());
             // A size changed together with the colour still needs the new row height.
-            const int h = d->CalcDefaultRowHeight();
+            const int h = d->PaintState().CalcDefaultRowHeight();
             if (h != GetDefaultRowHeight()) {
                 const bool locked = d->TryDisableControls();
                 TCustomGrid::SetDefaultRowHeight(h);
@@ -162,7 +163,7 @@ void TCarrelon::CMFontChanged(TMessage& Message) {
 
     const bool locked = runTime && d->TryDisableControls();
     if (!loading) {
-        const int h = d->CalcDefaultRowHeight();
+        const int h = d->PaintState().CalcDefaultRowHeight();
         if (h != GetDefaultRowHeight()) TCustomGrid::SetDefaultRowHeight(h);
     }
     if (runTime) {
@@ -173,10 +174,10 @@ void TCarrelon::CMFontChanged(TMessage& Message) {
         const int count = static_cast<int>(std::count(differs, differs + 4, true));
         // Nothing among name, size, style and charset changed: every own font stays.
         if (count == 1)
-            d->PushFontAttribute(*Font,
-                                 static_cast<int>(std::find(differs, differs + 4, true) - differs));
+            d->PaintState().PushFontAttribute(
+                *Font, static_cast<int>(std::find(differs, differs + 4, true) - differs));
         else if (count > 1)
-            d->DropOwnFonts();
+            d->PaintState().DropOwnFonts();
     }
     d->FFontShadow->Assign(Font);
     if (locked)
@@ -187,10 +188,10 @@ void TCarrelon::CMFontChanged(TMessage& Message) {
 }
 
 // Keeps the fixed lines visible against the fixed cells.
-void TCarrelonPrivate::ApplyFixedLineContrast(TColor Value) {
+void TCarrelonPrivate::TPaintState::ApplyFixedLineContrast(TColor Value) {
     const TColor rgb = ColorToRGB(Value);
-    if (rgb != ColorToRGB(FFixedGridLineColor)) return;
-    FFixedGridLineColor = rgb == 0 ? clGray : clBlack;
+    if (rgb != ColorToRGB(d->FFixedGridLineColor)) return;
+    d->FFixedGridLineColor = rgb == 0 ? clGray : clBlack;
 }
 
 void TCarrelon::SetFixedColor(TColor Value) {
@@ -198,14 +199,14 @@ void TCarrelon::SetFixedColor(TColor Value) {
     const bool loading = state.Contains(csLoading);
     if (state.Contains(csDesigning)) {
         if (Value == GetFixedColor()) return;
-        d->ApplyFixedLineContrast(Value);
+        d->PaintState().ApplyFixedLineContrast(Value);
         TCustomGrid::SetFixedColor(Value);
         if (!loading) d->FSortIndicatorColor = Value;
         return;
     }
     const bool same = Value == GetFixedColor();
     if (!loading) {
-        d->ApplyFixedLineContrast(Value);
+        d->PaintState().ApplyFixedLineContrast(Value);
         d->FSortIndicatorColor = Value;
     }
     TCustomGrid::SetFixedColor(Value);
@@ -229,9 +230,9 @@ void TCarrelon::SetFixedColor(TColor Value) {
 }
 
 // Takes back every cell's own selected colour (Selected) or selected font colour.
-void TCarrelonPrivate::ResetCellColours(bool Selected) {
+void TCarrelonPrivate::TPaintState::ResetCellColours(bool Selected) {
     const int rows = q->GetRowCount();
-    for (TCarrelonCol* Col : FAbsoluteCols) {
+    for (TCarrelonCol* Col : d->FAbsoluteCols) {
         for (int r = 0; r < rows; ++r) {
             TCarrelonCell* Cell = Col->GetCells(r);
             if (Cell->Row != r || Cell->Col != Col) continue;  // a merged cell once
@@ -259,7 +260,7 @@ void TCarrelon::SetSelectionColor(TColor Value) {
         return;
     }
     if (!d->FModel) return;
-    d->ResetCellColours(true);
+    d->PaintState().ResetCellColours(true);
     d->FSelectedCells->Invalidate();
 }
 
@@ -267,7 +268,7 @@ void TCarrelon::SetSelectionFontColor(TColor Value) {
     d->FSelectionFontColor = Value;
     const TComponentState state = GetComponentState();
     if (state.Contains(csLoading) || state.Contains(csDesigning) || !d->FModel) return;
-    d->ResetCellColours(false);
+    d->PaintState().ResetCellColours(false);
     d->FSelectedCells->Invalidate();
 }
 
@@ -278,11 +279,11 @@ void TCarrelon::SetBorderForText(int Value) {
     const TComponentState state = GetComponentState();
     if (state.Contains(csLoading)) return;
     if (state.Contains(csDesigning)) {
-        TCustomGrid::SetDefaultRowHeight(d->CalcDefaultRowHeight());
+        TCustomGrid::SetDefaultRowHeight(d->PaintState().CalcDefaultRowHeight());
         return;
     }
     const bool locked = d->TryDisableControls();
-    SetDefaultRowHeight(d->CalcDefaultRowHeight());
+    SetDefaultRowHeight(d->PaintState().CalcDefaultRowHeight());
     if (locked)
         EnableControls();
     else

@@ -5,6 +5,7 @@
 
 #include "formulas/A1Names.h"
 #include "grid/CarrelonPrivate.h"
+#include "grid/painting/PaintState.h"
 #include "grid/painting/PaintSupport.h"
 #include "platform/graphics/DrawText.h"
 #include "platform/graphics/Pictures.h"
@@ -17,39 +18,39 @@ using namespace paint;
 void TCarrelon::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
     const TRect R = ARect;
     if (GetComponentState().Contains(csDesigning))
-        d->DrawCellDesignTime(ACol, ARow, R, AState);
+        d->PaintState().DrawCellDesignTime(ACol, ARow, R, AState);
     else
-        d->DrawCellRunTime(ACol, ARow, R, AState);
+        d->PaintState().DrawCellRunTime(ACol, ARow, R, AState);
 }
 
 // Keeps fixed bands free of cells that reach into them. The exclusions stay for the rest of the
 // pass; one already made in this pass is not made again.
-void TCarrelonPrivate::ExcludeFixedBands(int ACol, int ARow) {
+void TCarrelonPrivate::TPaintState::ExcludeFixedBands(int ACol, int ARow) {
     TCanvas* C = q->GetCanvas();
     const int fixedCols = q->GetFixedCols();
-    const bool anyFixed = fixedCols > 0 || FOwnFixedRows > 0;
-    const bool inCorner = ACol < fixedCols && ARow < FOwnFixedRows;
-    const int topY = GetY(q->TCustomGrid::GetTopRow());
-    const int leftX = GetX(q->GetLeftCol());
+    const bool anyFixed = fixedCols > 0 || d->FOwnFixedRows > 0;
+    const bool inCorner = ACol < fixedCols && ARow < d->FOwnFixedRows;
+    const int topY = d->GetY(q->TCustomGrid::GetTopRow());
+    const int leftX = d->GetX(q->GetLeftCol());
     auto exclude = [&](int Band, const TRect& R) {
         if (FPaintPass.Excluded[Band] == R) return;
         FPaintPass.Excluded[Band] = R;
         if (!R.IsEmpty()) C->ExcludeClipRect(R);
     };
     if (!inCorner && anyFixed) exclude(0, Rect(0, 0, leftX, topY));
-    if (FOwnFixedRows > 0 && ARow >= FOwnFixedRows && (ACol < fixedCols || fixedCols == 0))
+    if (d->FOwnFixedRows > 0 && ARow >= d->FOwnFixedRows && (ACol < fixedCols || fixedCols == 0))
         exclude(1, Rect(0, 0, q->GetGridWidth(), topY));
-    if (fixedCols > 0 && ARow >= FOwnFixedRows && ACol >= fixedCols)
+    if (fixedCols > 0 && ARow >= d->FOwnFixedRows && ACol >= fixedCols)
         exclude(2, Rect(0, 0, leftX, q->GetGridHeight()));
 }
 
-bool TCarrelonPrivate::IsHeadingSlot(int ACol, int ARow) const {
-    return FSpreadsheetHeaders && (ACol == 0 || ARow == 0);
+bool TCarrelonPrivate::TPaintState::IsHeadingSlot(int ACol, int ARow) const {
+    return d->FSpreadsheetHeaders && (ACol == 0 || ARow == 0);
 }
 
-TColor TCarrelonPrivate::FixedLineColor(bool Heading) const {
-    if (Heading && FSpreadsheetOptions.Contains(soExcelStyleHeadings)) return clGray;
-    return FFixedGridLineColor;
+TColor TCarrelonPrivate::TPaintState::FixedLineColor(bool Heading) const {
+    if (Heading && d->FSpreadsheetOptions.Contains(soExcelStyleHeadings)) return clGray;
+    return d->FFixedGridLineColor;
 }
 
 // One slot being painted at run time: the cell in it, where it lies and how it looks. Each
@@ -119,21 +120,21 @@ TCarrelonPrivate::TCellPaint::TCellPaint(TCarrelonPrivate& AP, TCarrelonCell* AC
       EndRow(ACell->GetEndRow()),
       EndColumn(AP.FCols[EndCol]),
       Fixed(ACell->GetFixed()),
-      Heading(AP.IsHeadingSlot(Col, Row)),
+      Heading(AP.PaintState().IsHeadingSlot(Col, Row)),
       HeadingStyle(Heading && AP.FSpreadsheetOptions.Contains(soExcelStyleHeadings)),
       Current(AP.q->IsCurrentCell(ACell)),
       Button(ACell->GetButton()),
       Inner(ACell->ReadFInnerBorder()),
       Outer(ACell->ReadFOuterBorder()) {}
 
-void TCarrelonPrivate::DrawCellRunTime(int ACol, int ARow, const TRect& ARect,
-                                       TGridDrawState AState) {
+void TCarrelonPrivate::TPaintState::DrawCellRunTime(int ACol, int ARow, const TRect& ARect,
+                                                    TGridDrawState AState) {
     // A handler of an earlier slot's text changed the grid: the pass draws nothing more and a
     // new one follows.
     if (PaintInterrupted() || ACol >= q->GetColCount() || ARow >= q->GetRowCount()) return;
     TCarrelonCell* Cell = q->GetCells(ACol, ARow);
     if (!Cell || Cell->GetEndCol() < 0) return;  // every column of the cell is hidden
-    TCellPaint Paint(*this, Cell, ACol, ARow, ARect);
+    TCellPaint Paint(*d, Cell, ACol, ARow, ARect);
     // Fixed bands stay free of cells reaching into them.
     ExcludeFixedBands(ACol, ARow);
     Paint.DrawLineStrips();
@@ -152,8 +153,8 @@ void TCarrelonPrivate::DrawCellRunTime(int ACol, int ARow, const TRect& ARect,
 }
 
 void TCarrelonPrivate::TCellPaint::DrawLineStrips() const {
-    const TColor FixedColour = P.FixedLineColor(Heading);
-    const int HLine = P.HorzLineWidth(Fixed);
+    const TColor FixedColour = P.PaintState().FixedLineColor(Heading);
+    const int HLine = P.PaintState().HorzLineWidth(Fixed);
     if (HLine > 0 && ARow == EndRow) {
         TRect S = Slot;
         S.Top = S.Bottom - HLine;
@@ -163,7 +164,7 @@ void TCarrelonPrivate::TCellPaint::DrawLineStrips() const {
             C->FillRect(S);
         }
     }
-    const int VLine = P.VertLineWidth(Fixed, EndColumn);
+    const int VLine = P.PaintState().VertLineWidth(Fixed, EndColumn);
     if (VLine > 0 && ACol == EndCol) {
         TRect S = Slot;
         S.Left = S.Right - VLine;
@@ -187,13 +188,13 @@ bool TCarrelonPrivate::TCellPaint::PlaceCell() {
 }
 
 bool TCarrelonPrivate::TCellPaint::EditorCoversCell() const {
-    if (!P.FEditorShowing || !Current) return false;
-    TWinControl* Edit = P.FEditControl;
+    if (!P.EditorShowing() || !Current) return false;
+    TWinControl* Edit = P.EditControl();
     if (Edit && Edit->GetVisible() && Edit->GetHeight() < R.Height()) {
         C->GetBrush()->SetColor(Cell->GetColor());
         C->FillRect(Rect(R.Left, R.Top + Edit->GetHeight(), R.Right, R.Bottom));
     }
-    return q->Focused() && !P.FMouseButtonDown;
+    return q->Focused() && !P.MouseButtonDown();
 }
 
 void TCarrelonPrivate::TCellPaint::SelectColours() {
@@ -234,22 +235,22 @@ void TCarrelonPrivate::TCellPaint::DrawContent(const AnsiString& T, TGridDrawSta
     const bool H = HeadingHighlighted();
     if (!T.empty()) {
         DrawText(T, H);
-        if (P.PaintInterrupted()) return;  // the cell may be gone
+        if (P.PaintState().PaintInterrupted()) return;  // the cell may be gone
     } else if (P.FSpreadsheetHeaders && (ARow == 0) != (ACol == 0))
         DrawHeadingLabel(H);
     DrawEdges(AState, H);
     // Sort indicator in the last fixed row of the sort column.
     if (P.FSortIndicator && P.FSortColumn == ACol && EndRow + 1 == P.FOwnFixedRows)
-        P.DrawSortIndicator(R);
+        P.PaintState().DrawSortIndicator(R);
     TPicture* Pic = Cell->ReadFPicture();
-    if (Pic && Pic->GetGraphic() && !(P.FEditorShowing && Current)) DrawPicture(Pic->GetGraphic());
+    if (Pic && Pic->GetGraphic() && !(P.EditorShowing() && Current)) DrawPicture(Pic->GetGraphic());
     if (Cell->GetCheckBox()) DrawCheckBox();
     DrawBorders();
 }
 
 bool TCarrelonPrivate::TCellPaint::WantsFocusRectangle() const {
     const TCarrelonOptions& O = P.FCarrelonOptions;
-    return O.Contains(cloDrawFocusRectangle) && !O.Contains(cloRowSelect) && !P.FEditorShowing &&
+    return O.Contains(cloDrawFocusRectangle) && !O.Contains(cloRowSelect) && !P.EditorShowing() &&
            Current &&
            (!O.Contains(cloAlwaysShowEditor) || Cell->GetReadOnly() || Cell->GetCheckBox() ||
             Button) &&
@@ -410,7 +411,7 @@ namespace carrelon {
 
 // The sort triangle, 8 pixels wide and high, in the top right corner of Rect: outlined in a light
 // and a dark shade, then filled with SortIndicatorColor.
-void TCarrelonPrivate::DrawSortIndicator(const TRect& Rect) {
+void TCarrelonPrivate::TPaintState::DrawSortIndicator(const TRect& Rect) {
     TCanvas* C = q->GetCanvas();
     const TColor fixedRgb = ColorToRGB(q->GetFixedColor());
     const TColor light = fixedRgb == ColorToRGB(clWhite) ? clSilver : clWhite;
@@ -421,7 +422,7 @@ void TCarrelonPrivate::DrawSortIndicator(const TRect& Rect) {
     Pen->SetWidth(1);
     Pen->SetStyle(psSolid);
     TPoint fill;
-    if (FSortDescending) {
+    if (d->FSortDescending) {
         C->MoveTo(Rt - 4, Tp + 4);
         Pen->SetColor(light);
         C->LineTo(Rt - 8, Tp + 12);
@@ -441,23 +442,23 @@ void TCarrelonPrivate::DrawSortIndicator(const TRect& Rect) {
     // A triangle cut off by a narrow or low cell has no closed inside: a fill would run out
     // over the cell's background.
     if (Rect.Width() < SortIndicatorSpace || Rect.Height() < SortIndicatorSpace) return;
-    const TColor wanted = ColorToRGB(FSortIndicatorColor);
+    const TColor wanted = ColorToRGB(d->FSortIndicatorColor);
     const TColor under = C->GetPixels(fill.X, fill.Y);
     if (under == wanted) return;
-    C->GetBrush()->SetColor(FSortIndicatorColor);
+    C->GetBrush()->SetColor(d->FSortIndicatorColor);
     if (under >= 0) {
         C->FloodFill(fill.X, fill.Y, under, fsSurface);
         return;
     }
     // The surface cannot be read (a window being painted): fill the inside of the outline.
-    const bool down = FSortDescending;
+    const bool down = d->FSortDescending;
     const std::vector<TPoint> inside =
         down ? std::vector<TPoint>{Point(Rt - 11, Tp + 5), Point(Rt - 5, Tp + 5),
                                    Point(Rt - 8, Tp + 11)}
              : std::vector<TPoint>{Point(Rt - 11, Tp + 11), Point(Rt - 5, Tp + 11),
                                    Point(Rt - 8, Tp + 5)};
     const TColor penColor = Pen->GetColor();
-    Pen->SetColor(FSortIndicatorColor);
+    Pen->SetColor(d->FSortIndicatorColor);
     C->Polygon(inside);
     Pen->SetColor(penColor);
 }

@@ -4,6 +4,7 @@
 
 #include "formulas/A1Names.h"
 #include "grid/CarrelonPrivate.h"
+#include "grid/painting/PaintState.h"
 #include "grid/painting/PaintSupport.h"
 #include "platform/graphics/DrawText.h"
 #include "platform/graphics/WinGdi.h"
@@ -30,7 +31,8 @@ TRect DrawDesignLines(const TDesignSlot& S, const TRect& ARect) {
     const TCarrelonOptions& O = S.P.FCarrelonOptions;
     const bool Horz = O.Contains(S.Fixed ? cloFixedHorzLine : cloHorzLine);
     const bool Vert = O.Contains(S.Fixed ? cloFixedVertLine : cloVertLine);
-    const TColor LineColor = S.Fixed ? S.P.FixedLineColor(S.Heading) : S.P.FGridLineColor;
+    const TColor LineColor =
+        S.Fixed ? S.P.PaintState().FixedLineColor(S.Heading) : S.P.FGridLineColor;
     if (Horz && S.LineWidth > 0) {
         S.C->GetBrush()->SetColor(LineColor);
         S.C->FillRect(Rect(ARect.Left, ARect.Bottom - S.LineWidth, ARect.Right, ARect.Bottom));
@@ -87,19 +89,20 @@ bool DrawDesignHeading(const TDesignSlot& S, const TRect& R) {
 
 }  // namespace
 
-void TCarrelonPrivate::DrawCellDesignTime(int ACol, int ARow, const TRect& ARect,
-                                          TGridDrawState AState) {
-    const bool AllRowsFixed = q->GetRowCount() == FOwnFixedRows;
+void TCarrelonPrivate::TPaintState::DrawCellDesignTime(int ACol, int ARow, const TRect& ARect,
+                                                       TGridDrawState AState) {
+    const bool AllRowsFixed = q->GetRowCount() == d->FOwnFixedRows;
     // The base grid cannot show every row fixed, nor does it mark its current cell here.
     if (AllRowsFixed && ARow == q->GetRowCount() - 1) AState.Include(gdFixed);
-    const TGridCoord Cur = ReadFCurrent();
+    const TGridCoord Cur = d->ReadFCurrent();
     if (Cur.X == ACol && Cur.Y == ARow) AState.Include(gdFocused);
     const bool Heading = IsHeadingSlot(ACol, ARow);
-    const TDesignSlot S{*this,        q->GetCanvas(),
-                        ACol,         ARow,
-                        AState,       AState.Contains(gdFixed),
-                        Heading,      Heading && FSpreadsheetOptions.Contains(soExcelStyleHeadings),
-                        AllRowsFixed, q->GetGridLineWidth()};
+    const TDesignSlot S{
+        *d,           q->GetCanvas(),
+        ACol,         ARow,
+        AState,       AState.Contains(gdFixed),
+        Heading,      Heading && d->FSpreadsheetOptions.Contains(soExcelStyleHeadings),
+        AllRowsFixed, q->GetGridLineWidth()};
     TCanvas* C = S.C;
 
     const TRect R = DrawDesignLines(S, ARect);
@@ -108,21 +111,22 @@ void TCarrelonPrivate::DrawCellDesignTime(int ACol, int ARow, const TRect& ARect
     if (!R.IsEmpty()) C->FillRect(R);
     const bool H = DrawDesignHeading(S, R);
 
-    const bool FixedVert = FCarrelonOptions.Contains(cloFixedVertLine);
-    const bool FixedHorz = FCarrelonOptions.Contains(cloFixedHorzLine);
+    const bool FixedVert = d->FCarrelonOptions.Contains(cloFixedVertLine);
+    const bool FixedHorz = d->FCarrelonOptions.Contains(cloFixedHorzLine);
     if (S.HeadingStyle)
         DrawHeadingEdges(C, R, ACol, ARow, FixedVert ? S.LineWidth : 0, FixedHorz ? S.LineWidth : 0,
                          H, true);
     else if (S.Fixed && q->GetCtl3D() && (FixedVert || FixedHorz))
         DrawFixedCellEdges(C, R, FixedVert, FixedHorz, S.LineWidth, S.LineWidth, H);
 
-    if (FCarrelonOptions.Contains(cloDrawFocusRectangle) && AState.Contains(gdFocused) &&
-        !FCarrelonOptions.Contains(cloRowSelect)) {
+    if (d->FCarrelonOptions.Contains(cloDrawFocusRectangle) && AState.Contains(gdFocused) &&
+        !d->FCarrelonOptions.Contains(cloRowSelect)) {
         C->GetBrush()->SetColor(Fill);
         DrawFocusRect(C->GetHandle(), R);
     }
 
-    if (FSortIndicator && ARow + 1 == FOwnFixedRows && ACol == FSortColumn) DrawSortIndicator(R);
+    if (d->FSortIndicator && ARow + 1 == d->FOwnFixedRows && ACol == d->FSortColumn)
+        DrawSortIndicator(R);
 }
 
 }  // namespace carrelon

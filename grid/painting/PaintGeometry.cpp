@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "grid/CarrelonPrivate.h"
+#include "grid/painting/PaintState.h"
 #include "platform/grids/GridLayout.h"
 
 namespace carrelon {
@@ -19,16 +20,16 @@ int TCarrelonPrivate::GetY(int Index) const {
         q->RowAxis(), q->TCustomGrid::GetFixedRows(), q->TCustomGrid::GetTopRow(), Index));
 }
 
-int TCarrelonPrivate::HorzLineWidth(bool Fixed) const {
+int TCarrelonPrivate::TPaintState::HorzLineWidth(bool Fixed) const {
     const int w = q->GetGridLineWidth();
     if (w <= 0) return 0;
-    return FCarrelonOptions.Contains(Fixed ? cloFixedHorzLine : cloHorzLine) ? w : 0;
+    return d->FCarrelonOptions.Contains(Fixed ? cloFixedHorzLine : cloHorzLine) ? w : 0;
 }
 
-int TCarrelonPrivate::VertLineWidth(bool Fixed, const TCarrelonCol* EndColumn) const {
+int TCarrelonPrivate::TPaintState::VertLineWidth(bool Fixed, const TCarrelonCol* EndColumn) const {
     const int w = EndColumn->GetGridLineWidth();
     if (w <= 0) return 0;
-    return FCarrelonOptions.Contains(Fixed ? cloFixedVertLine : cloVertLine) ? w : 0;
+    return d->FCarrelonOptions.Contains(Fixed ? cloFixedVertLine : cloVertLine) ? w : 0;
 }
 
 TRect TCarrelonPrivate::CalcCellRect(const TCarrelonCell* Cell) const {
@@ -44,9 +45,9 @@ TRect TCarrelonPrivate::CalcCellRect(const TCarrelonCell* Cell) const {
     // The far edges are found in 64 bits, less their lines, before they saturate: a cell far
     // off screen keeps its top above its bottom.
     const std::int64_t Right = TGridAxisLayout::Position(Cols, FixedCols, LeftCol, endCol) +
-                               Cols.Size(endCol) - VertLineWidth(fixed, FCols[endCol]);
+                               Cols.Size(endCol) - PaintState().VertLineWidth(fixed, FCols[endCol]);
     const std::int64_t Bottom = TGridAxisLayout::Position(Rows, FixedRows, TopRow, endRow) +
-                                Rows.Size(endRow) - HorzLineWidth(fixed);
+                                Rows.Size(endRow) - PaintState().HorzLineWidth(fixed);
     TRect R;
     R.Left = GetX(startCol);
     R.Top = GetY(Cell->Row);

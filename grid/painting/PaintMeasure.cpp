@@ -5,6 +5,7 @@
 
 #include "grid/CarrelonPrivate.h"
 #include "grid/editing/CarrelonInplaceEditor.h"
+#include "grid/painting/PaintState.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/DrawText.h"
 #include "platform/graphics/Pictures.h"
@@ -21,7 +22,7 @@ bool TCarrelonPrivate::TextBox(const TCarrelonCell* Cell, int& Width, unsigned& 
             width += q->GetColWidths(c);
     if (width == 0) return false;
     width -= 2 * static_cast<int>(FBorderForText);
-    if (endCol >= 0) width -= VertLineWidth(Cell->GetFixed(), FCols[endCol]);
+    if (endCol >= 0) width -= PaintState().VertLineWidth(Cell->GetFixed(), FCols[endCol]);
     Width = static_cast<int>(std::clamp<std::int64_t>(width, 0, INT32_MAX));
     Flags = DT_CALCRECT | DT_NOCLIP | DT_NOPREFIX;
     if (Cell->GetWordWrap()) Flags |= DT_WORDBREAK | DT_EDITCONTROL;
@@ -30,16 +31,16 @@ bool TCarrelonPrivate::TextBox(const TCarrelonCell* Cell, int& Width, unsigned& 
 
 // Height of Text drawn in this cell's columns with the cell's font and wrapping, borders
 // included; 0 for an empty text.
-int TCarrelonPrivate::MeasureCellText(const TCarrelonCell* Cell, AnsiString Text) {
+int TCarrelonPrivate::TPaintState::MeasureCellText(const TCarrelonCell* Cell, AnsiString Text) {
     if (Text.empty()) return 0;
     // A final line break still starts a line of its own.
     if (Text.size() > 1 && Text.ends_with("\r\n")) Text += ' ';
     int width = 0;
     unsigned flags = 0;
-    if (!TextBox(Cell, width, flags)) return -1;
+    if (!d->TextBox(Cell, width, flags)) return -1;
     const int h =
         MeasureTextHeight(q->GetCanvas()->GetHandle(), *Cell->CalcFont(), Text, width, flags);
-    return h + 2 * static_cast<int>(FBorderForText);
+    return h + 2 * static_cast<int>(d->FBorderForText);
 }
 
 int TCarrelonCell::CalcHeight(int EditorHeight) const {
@@ -47,21 +48,21 @@ int TCarrelonCell::CalcHeight(int EditorHeight) const {
     TCarrelonPrivate& P = GridPrivate();
     const int defaultHeight = G->GetDefaultRowHeight();
     int h = 0;
-    if (P.FEditorShowing && IsCurrentCell()) {
+    if (P.EditorShowing() && IsCurrentCell()) {
         // The open editor decides: the height it asks for, else what its text needs.
         if (EditorHeight != -1) {
             h = EditorHeight;
-        } else if (P.FEditControl) {
+        } else if (P.EditControl()) {
             // An edit's text is measured; a spin edit and other controls give their height.
-            const auto* Edit = dynamic_cast<const TCustomEdit*>(P.FEditControl);
+            const auto* Edit = dynamic_cast<const TCustomEdit*>(P.EditControl());
             if (Edit == nullptr || Edit->ClassName() == "TCSpinEdit") {
-                h = P.FEditControl->GetHeight();
+                h = P.EditControl()->GetHeight();
             } else {
-                h = P.MeasureCellText(this, Edit->GetText());
+                h = P.PaintState().MeasureCellText(this, Edit->GetText());
                 if (h < 0) return defaultHeight;
             }
         } else {
-            h = P.MeasureCellText(this, P.EditorCurrentText());
+            h = P.PaintState().MeasureCellText(this, P.PaintState().EditorCurrentText());
             if (h < 0) return defaultHeight;
         }
     } else {
@@ -71,7 +72,7 @@ int TCarrelonCell::CalcHeight(int EditorHeight) const {
                              DecimalSeparator < '\x7f' && !GetWordWrap();
         return NeedOfText(OneLine ? AnsiString("0") : GetText());
     }
-    h += P.HorzLineWidth(GetFixed());
+    h += P.PaintState().HorzLineWidth(GetFixed());
     return std::max(h, defaultHeight);
 }
 
@@ -79,7 +80,7 @@ int TCarrelonCell::NeedOfText(const AnsiString& Text) const {
     TCarrelon* G = GetGrid();
     TCarrelonPrivate& P = GridPrivate();
     const int defaultHeight = G->GetDefaultRowHeight();
-    int h = P.MeasureCellText(this, Text);
+    int h = P.PaintState().MeasureCellText(this, Text);
     if (h < 0) return defaultHeight;  // every column of the cell is hidden or 0 wide
     const TGraphic* Graphic = GetGraphic();
     if (Graphic && !P.FCarrelonOptions.Contains(cloStretchImages)) {
@@ -92,7 +93,7 @@ int TCarrelonCell::NeedOfText(const AnsiString& Text) const {
         else
             h = std::max(h, Graphic->GetHeight());
     }
-    h += P.HorzLineWidth(GetFixed());
+    h += P.PaintState().HorzLineWidth(GetFixed());
     return std::max(h, defaultHeight);
 }
 
@@ -116,12 +117,12 @@ int TCarrelonCell::QuickNeed(int Empty, int Line, const TFontMeasures& Measures,
 
 namespace carrelon {
 
-AnsiString TCarrelonPrivate::EditorCurrentText() const {
-    if (FEditorShowing && FEditControl == nullptr && FInplaceEditor != nullptr)
-        return FInplaceEditor->GetText();
+AnsiString TCarrelonPrivate::TPaintState::EditorCurrentText() const {
+    if (d->EditorShowing() && d->EditControl() == nullptr && d->InplaceEditor() != nullptr)
+        return d->InplaceEditor()->GetText();
     const int c = q->GetCol();
     const int r = q->GetRow();
-    if (!FModel || c < 0 || r < 0) return {};
+    if (!d->FModel || c < 0 || r < 0) return {};
     return q->GetCells(c, r)->GetText();
 }
 

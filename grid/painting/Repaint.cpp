@@ -2,6 +2,7 @@
 // Update and Invalidate, background erasing, and the scroll-bar notification.
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
+#include "grid/painting/PaintState.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/WinUser.h"
@@ -11,10 +12,10 @@ namespace carrelon {
 int TCarrelon::DisableControls() {
     if (d->CheckEditorMode()) return d->FUpdateCount;
     ++d->FUpdateCount;
-    if (d->FUpdateCount == 1 && !d->FRedrawOff && GetVisible() && HandleAllocated() &&
+    if (d->FUpdateCount == 1 && !d->PaintState().FRedrawOff && GetVisible() && HandleAllocated() &&
         IsWindowVisible(GetHandle())) {
         Perform(WM_SETREDRAW, 0, 0);
-        d->FRedrawOff = true;
+        d->PaintState().FRedrawOff = true;
     }
     return d->FUpdateCount;
 }
@@ -22,35 +23,43 @@ int TCarrelon::DisableControls() {
 int TCarrelon::EnableControls() {
     if (d->FUpdateCount <= 0) return 0;
     if (--d->FUpdateCount > 0) return d->FUpdateCount;
-    d->FitRowsAfterLock();
+    d->PaintState().FitRowsAfterLock();
     d->ShowScrollBarsLater();
     // Redraw comes back on only where the lock switched it off.
-    if (d->FRedrawOff) {
-        d->FRedrawOff = false;
+    if (d->PaintState().FRedrawOff) {
+        d->PaintState().FRedrawOff = false;
         Perform(WM_SETREDRAW, 1, 0);
     }
     if (GetVisible() && HandleAllocated()) {
         // Whatever was marked during the lock is dropped: the whole window repaints once.
         ValidateRect(GetHandle(), nullptr);
-        d->FSkipErase = true;
+        d->PaintState().FSkipErase = true;
         Invalidate();
         d->CheckAlwaysShowEditor();
     }
     return 0;
 }
 
+void TCarrelonPrivate::SkipNextErase() {
+    PaintState().FSkipErase = true;
+}
+
+bool TCarrelonPrivate::TPaintState::PaintInterrupted() const {
+    return d->FStore.Changes() != FPaintStoreChanges;
+}
+
 // Fits every row to its content once, at the end of the outermost lock level; the current cell
 // is scrolled back into view when heights changed.
-void TCarrelonPrivate::FitRowsAfterLock() {
-    if (!FCarrelonOptions.Contains(cloAutoIncreaseRowHeights) &&
-        !FCarrelonOptions.Contains(cloAutoDecreaseRowHeights))
+void TCarrelonPrivate::TPaintState::FitRowsAfterLock() {
+    if (!d->FCarrelonOptions.Contains(cloAutoIncreaseRowHeights) &&
+        !d->FCarrelonOptions.Contains(cloAutoDecreaseRowHeights))
         return;
-    FUpdateCount = 1;
+    d->FUpdateCount = 1;
     bool changed = false;
     try {
         // Each chain of vertically merged rows is measured once.
-        changed = FitAllRows(FCarrelonOptions.Contains(cloAutoIncreaseRowHeights),
-                             FCarrelonOptions.Contains(cloAutoDecreaseRowHeights));
+        changed = d->FitAllRows(d->FCarrelonOptions.Contains(cloAutoIncreaseRowHeights),
+                                d->FCarrelonOptions.Contains(cloAutoDecreaseRowHeights));
         if (changed && q->GetCol() >= q->TCustomGrid::GetFixedCols() &&
             q->GetRow() >= q->TCustomGrid::GetFixedRows()) {
             // Scrolled back into view without asking the application.
@@ -58,10 +67,10 @@ void TCarrelonPrivate::FitRowsAfterLock() {
                            [this] { q->MoveColRow(q->GetCol(), q->GetRow(), false, true); });
         }
     } catch (...) {
-        FUpdateCount = 0;
+        d->FUpdateCount = 0;
         throw;
     }
-    FUpdateCount = 0;
+    d->FUpdateCount = 0;
 }
 
 bool TCarrelonPrivate::TryDisableControls() {
@@ -75,21 +84,21 @@ bool TCarrelonPrivate::CanRepaint() const {
 
 void TCarrelon::Paint() {
     // A rendering into a bitmap paints whatever the window's own state says.
-    if (d->FRenderingBitmap) {
-        d->PaintPass();
+    if (d->RenderingBitmap()) {
+        d->PaintState().PaintPass();
         return;
     }
-    if (d->FSkipNextPaint) {
-        d->FSkipNextPaint = false;
+    if (d->PaintState().FSkipNextPaint) {
+        d->PaintState().FSkipNextPaint = false;
         return;
     }
     if (d->FUpdateCount != 0) return;
-    d->PaintPass();
+    d->PaintState().PaintPass();
 }
 
-void TCarrelonPrivate::PaintPass() {
+void TCarrelonPrivate::TPaintState::PaintPass() {
     FPaintPass = {};
-    FPaintStoreChanges = FStore.Changes();
+    FPaintStoreChanges = d->FStore.Changes();
     q->TCustomGrid::Paint();
     if (PaintInterrupted()) q->Invalidate();
 }
@@ -103,39 +112,39 @@ void TCarrelon::Invalidate() {
         TCustomGrid::Invalidate();
         return;
     }
-    if (GetComponentState().Contains(csLoading) || d->FIniLoading || d->FPasting ||
+    if (GetComponentState().Contains(csLoading) || d->IniLoading() || d->Pasting() ||
         d->FUpdateCount != 0 || !HandleAllocated() || !IsWindowVisible(GetHandle()))
         return;
     // A real repaint is due: a pending skip must not swallow it.
-    d->FSkipNextPaint = false;
+    d->PaintState().FSkipNextPaint = false;
     TCustomGrid::Invalidate();
 }
 
 void TCarrelon::WMEraseBkgnd(TMessage& Message) {
     // The flags belong to the window's next paint, not to a rendering.
-    if (d->FRenderingBitmap) {
+    if (d->RenderingBitmap()) {
         TCustomGrid::WMEraseBkgnd(Message);
         return;
     }
-    if (d->FSkipNextPaint || d->FSkipErase || d->FIniLoading) {
+    if (d->PaintState().FSkipNextPaint || d->PaintState().FSkipErase || d->IniLoading()) {
         Message.Result = 1;
-        d->FSkipErase = false;
+        d->PaintState().FSkipErase = false;
         return;
     }
     TCustomGrid::WMEraseBkgnd(Message);
 }
 
 void TCarrelon::WMNCCalcSize(TMessage& Message) {
-    if (!GetComponentState().Contains(csDesigning) && !d->FIniLoading) {
+    if (!GetComponentState().Contains(csDesigning) && !d->IniLoading()) {
         std::int32_t style = GetWindowLongA(GetHandle(), GWL_STYLE);
         const std::int32_t bars = WS_HSCROLL | WS_VSCROLL;
-        const bool Changed =
-            d->FLastWindowStyle != 0 && ((style ^ d->FLastWindowStyle) & bars) != 0;
+        const bool Changed = d->PaintState().FLastWindowStyle != 0 &&
+                             ((style ^ d->PaintState().FLastWindowStyle) & bars) != 0;
         if (Changed && OnShowScrollBars && d->ExtentChanging()) {
             // The grid is in the middle of a change of its extent: the handler hears of the bars
             // once the change is complete (ShowScrollBarsLater), the style stays recorded as it
             // was.
-            d->FScrollBarsPending = true;
+            d->PaintState().FScrollBarsPending = true;
             TCustomGrid::WMNCCalcSize(Message);
             return;
         }
@@ -157,19 +166,19 @@ void TCarrelon::WMNCCalcSize(TMessage& Message) {
             if (v) wanted |= WS_VSCROLL;
             if (wanted != style) {
                 // Recorded first: writing the style recalculates the frame again.
-                d->FLastWindowStyle = wanted;
+                d->PaintState().FLastWindowStyle = wanted;
                 SetWindowLongA(GetHandle(), GWL_STYLE, wanted);
                 style = wanted;
             }
         }
-        d->FLastWindowStyle = style;
+        d->PaintState().FLastWindowStyle = style;
     }
     TCustomGrid::WMNCCalcSize(Message);
 }
 
 void TCarrelonPrivate::ShowScrollBarsLater() {
-    if (!FScrollBarsPending || ExtentChanging()) return;
-    FScrollBarsPending = false;
+    if (!PaintState().FScrollBarsPending || ExtentChanging()) return;
+    PaintState().FScrollBarsPending = false;
     if (q->HandleAllocated())
         SetWindowPos(q->GetHandle(), nullptr, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);

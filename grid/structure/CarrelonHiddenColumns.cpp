@@ -1,5 +1,6 @@
 // TCarrelon: hiding and showing columns.
 #include "grid/CarrelonPrivate.h"
+#include "grid/structure/StructureState.h"
 
 namespace carrelon {
 
@@ -9,9 +10,9 @@ bool TCarrelon::HideColumn(int ACol) {
     if (d->CheckEditorMode()) return false;
     return d->LockedEdit(true, [&] {
         // The absolute fixed count stays: the column keeps its absolute place.
-        if (ACol < GetFixedCols()) d->LowerFixedCol();
+        if (ACol < GetFixedCols()) d->StructureState().LowerFixedCol();
         d->FStore.Hide(ACol);
-        d->MoveBaseColumn(ACol, GetColCount() - 1, GetCol() == ACol);
+        d->StructureState().MoveBaseColumn(ACol, GetColCount() - 1, GetCol() == ACol);
         d->UpdateInheritedColCount(GetColCount() - 1);
         if (FCurrent.X >= GetColCount()) FCurrent.X = GetColCount() - 1;
         if (FAnchor.X >= GetColCount()) FAnchor.X = GetColCount() - 1;
@@ -31,7 +32,7 @@ int TCarrelon::ShowHiddenColumn(int HiddenIndex) {
         // and moves to its place.
         d->UpdateInheritedColCount(GetColCount() + 1);
         TCustomGrid::SetColWidths(GetColCount() - 1, C->GetWidth());
-        d->MoveBaseColumn(GetColCount() - 1, T, false);
+        d->StructureState().MoveBaseColumn(GetColCount() - 1, T, false);
         if (A < d->FAbsoluteFixedCols) {
             ++FFixedCols;
             if (FTopLeft.X < FFixedCols) FTopLeft.X = FFixedCols;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "grid/CarrelonPrivate.h"
+#include "grid/structure/StructureState.h"
 
 namespace carrelon {
 
@@ -36,17 +37,17 @@ struct TCarrelonPrivate::TMergeScan {
     }
 };
 
-void TCarrelonPrivate::FinishMerge(TCarrelonCell* Kept, const TMergeScan& Scan, bool TakeFormula,
-                                   int ARow) {
+void TCarrelonPrivate::TStructureState::FinishMerge(TCarrelonCell* Kept, const TMergeScan& Scan,
+                                                    bool TakeFormula, int ARow) {
     if (Scan.Count > 1)
         Kept->StoreValue(Variant(Scan.Text));
     else if (Scan.Count == 1)
         Kept->StoreValue(Scan.First);
     if (TakeFormula && Scan.Formula != Kept->ReadFFormula()) Kept->WriteFFormula(Scan.Formula);
-    CheckSelection();
-    if (FSpreadsheetEnabled && (Scan.Count > 0 || Scan.FormulaMet)) q->Recalculate(nullptr);
-    if (FUpdateCount == 0 && !ResizeRow(ARow)) q->Invalidate();
-    CheckAlwaysShowEditor();
+    d->CheckSelection();
+    if (d->FSpreadsheetEnabled && (Scan.Count > 0 || Scan.FormulaMet)) q->Recalculate(nullptr);
+    if (d->FUpdateCount == 0 && !d->ResizeRow(ARow)) q->Invalidate();
+    d->CheckAlwaysShowEditor();
 }
 
 bool TCarrelon::MergeHoriz(int FromCol, int ToCol, int ARow, const AnsiString& Separator) {
@@ -74,7 +75,7 @@ bool TCarrelon::MergeHoriz(int FromCol, int ToCol, int ARow, const AnsiString& S
     }
     d->FStore.CoverRectangle(A, A->Col->GetAbsoluteNumber(), A->Row,
                              B->GetEndColObject()->GetAbsoluteNumber(), A->ReadFEndRow());
-    d->FinishMerge(A, Scan, true, ARow);
+    d->StructureState().FinishMerge(A, Scan, true, ARow);
     return true;
 }
 
@@ -97,7 +98,7 @@ bool TCarrelon::MergeVert(int ACol, int FromRow, int ToRow, const AnsiString& Se
         Scan.Join(Slots[r], Separator);
     d->FStore.CoverRectangle(A, A->Col->GetAbsoluteNumber(), A->Row,
                              A->GetEndColObject()->GetAbsoluteNumber(), B->ReadFEndRow());
-    d->FinishMerge(A, Scan, false, FromRow);
+    d->StructureState().FinishMerge(A, Scan, false, FromRow);
     return true;
 }
 
@@ -174,7 +175,7 @@ bool TCarrelon::MergeRect(const TRect& Rect, bool RowMajor, const AnsiString& Co
         }
     }
     d->FStore.CoverRectangle(A, AL, Top, AR, Bottom);
-    d->FinishMerge(A, Scan, false, Top);
+    d->StructureState().FinishMerge(A, Scan, false, Top);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
 #include "grid/structure/MergeSort.h"
+#include "grid/structure/StructureState.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/WinUser.h"
 
@@ -156,15 +157,15 @@ void TCarrelonPrivate::TSortRun::MoveRowHeights() {
 }
 
 bool TCarrelon::Sort() {
-    if (!d->FModel || d->FSorting) return false;
+    if (!d->FModel || d->StructureState().FSorting) return false;
     if (d->FSortColumn < d->HeadingOffset() || d->FSortColumn >= GetColCount()) return false;
     if (d->CheckEditorMode()) return false;
-    d->FSorting = true;
-    TScopeExit EndSorting([this] { d->FSorting = false; });
+    d->StructureState().FSorting = true;
+    TScopeExit EndSorting([this] { d->StructureState().FSorting = false; });
     bool Result = false;
     // Every sort that started ends with its event and the editor shown again where it stays,
     // also when a handler raised.
-    RunThenRestore([&] { Result = d->SortRows(); },
+    RunThenRestore([&] { Result = d->StructureState().SortRows(); },
                    [this] {
                        if (OnEndSort) OnEndSort(this);
                    },
@@ -172,12 +173,12 @@ bool TCarrelon::Sort() {
     return Result;
 }
 
-bool TCarrelonPrivate::SortRows() {
+bool TCarrelonPrivate::TStructureState::SortRows() {
     if (q->OnStartSort) q->OnStartSort(q);
     // The handler may have changed the grid.
-    if (FSortColumn < HeadingOffset() || FSortColumn >= q->GetColCount()) return false;
+    if (d->FSortColumn < d->HeadingOffset() || d->FSortColumn >= q->GetColCount()) return false;
 
-    TSortRun Run(*this, FCols[FSortColumn]);
+    TSortRun Run(*d, d->FCols[d->FSortColumn]);
     Run.CollectKeys();
     // A comparison handler that changed the grid's cells or rows leaves the keys stale: the
     // sort stops there, the grid as the handler left it.
@@ -186,11 +187,11 @@ bool TCarrelonPrivate::SortRows() {
     TCarrelonCell* Current = HasCurrent ? q->GetCells(q->GetCol(), q->GetRow()) : nullptr;
     Run.PlaceRows();
     if (!Run.CutMergesApart()) {
-        ShowOutOfMemory();
+        d->ShowOutOfMemory();
         return false;
     }
-    FStore.PermuteRows(Run.RowOrder);
-    MeasuresChanged();  // rows hold other cells now
+    d->FStore.PermuteRows(Run.RowOrder);
+    d->MeasuresChanged();  // rows hold other cells now
     Run.MoveRowHeights();
 
     // Redraw goes off while the current cell moves, and back on only if it went off here,
@@ -206,9 +207,9 @@ bool TCarrelonPrivate::SortRows() {
         const int R = Current->Row;
         if (C >= 0)
             WithoutHandler(q->OnSelectCell,
-                           [&] { q->MoveColRow(C, R, true, TargetOutsideFixed(C, R)); });
+                           [&] { q->MoveColRow(C, R, true, d->TargetOutsideFixed(C, R)); });
     }
-    CheckSelection();
+    d->CheckSelection();
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "grid/CarrelonPrivate.h"
 #include "grid/ScopeExit.h"
+#include "grid/structure/StructureState.h"
 
 namespace carrelon {
 
@@ -20,13 +21,13 @@ TReferenceMap ShiftFrom(int H, int First, int Delta) {
 
 // ---- shared steps -------------------------------------------------------------------------
 
-void TCarrelonPrivate::MoveBaseRow(int From, int To, bool Keep) {
+void TCarrelonPrivate::TStructureState::MoveBaseRow(int From, int To, bool Keep) {
     if (From == To) return;
     const TGridCoord Current = q->FCurrent;
     const TGridCoord Anchor = q->FAnchor;
-    const bool Muted = FMuteRowHeightsChanged;
-    FMuteRowHeightsChanged = true;
-    TScopeExit Restore([&] { FMuteRowHeightsChanged = Muted; });
+    const bool Muted = d->FMuteRowHeightsChanged;
+    d->FMuteRowHeightsChanged = true;
+    TScopeExit Restore([&] { d->FMuteRowHeightsChanged = Muted; });
     q->TCustomGrid::MoveRow(From, To);
     if (Keep) {
         q->FCurrent = Current;
@@ -34,7 +35,7 @@ void TCarrelonPrivate::MoveBaseRow(int From, int To, bool Keep) {
     }
 }
 
-void TCarrelonPrivate::MoveBaseColumn(int From, int To, bool Keep) {
+void TCarrelonPrivate::TStructureState::MoveBaseColumn(int From, int To, bool Keep) {
     if (From == To) return;
     const TGridCoord Current = q->FCurrent;
     const TGridCoord Anchor = q->FAnchor;
@@ -45,30 +46,31 @@ void TCarrelonPrivate::MoveBaseColumn(int From, int To, bool Keep) {
     }
 }
 
-void TCarrelonPrivate::LowerFixedRow() {
+void TCarrelonPrivate::TStructureState::LowerFixedRow() {
     const int OldBase = q->FFixedRows;
-    --FOwnFixedRows;
+    --d->FOwnFixedRows;
     const int Rows = q->GetRowCount();
-    const int B = FOwnFixedRows < Rows ? FOwnFixedRows : Rows - 1;
+    const int B = d->FOwnFixedRows < Rows ? d->FOwnFixedRows : Rows - 1;
     q->FFixedRows = B;
     if (q->FTopLeft.Y == OldBase || q->FTopLeft.Y < B) q->FTopLeft.Y = B;
-    if (FOwnFixedRows == 0) ClearSpreadsheetHeadersAtZero();
+    if (d->FOwnFixedRows == 0) d->ClearSpreadsheetHeadersAtZero();
 }
 
-void TCarrelonPrivate::LowerFixedCol() {
+void TCarrelonPrivate::TStructureState::LowerFixedCol() {
     const int Old = q->FFixedCols;
     q->FFixedCols = Old - 1;
     if (q->FFixedCols == 0) {
         q->FTopLeft.X = 0;
-        ClearSpreadsheetHeadersAtZero();
+        d->ClearSpreadsheetHeadersAtZero();
     } else if (q->FTopLeft.X == Old) {
         q->FTopLeft.X = Old - 1;
     }
 }
 
-void TCarrelonPrivate::RenumberAfterEdit(const TReferenceMap& ColMap, const TReferenceMap& RowMap) {
-    if (!FSpreadsheetEnabled) return;
-    RenumberFormulas(ColMap, RowMap);
+void TCarrelonPrivate::TStructureState::RenumberAfterEdit(const TReferenceMap& ColMap,
+                                                          const TReferenceMap& RowMap) {
+    if (!d->FSpreadsheetEnabled) return;
+    d->RenumberFormulas(ColMap, RowMap);
     q->Recalculate(nullptr);
 }
 
@@ -106,7 +108,7 @@ bool TCarrelonPrivate::InsertColumnObject(int ACol) {
         return false;
     }
     UpdateInheritedColCount(q->GetColCount() + 1);
-    MoveBaseColumn(q->GetColCount() - 1, ACol, false);
+    StructureState().MoveBaseColumn(q->GetColCount() - 1, ACol, false);
     CheckSelection();
     return true;
 }
@@ -117,7 +119,7 @@ bool TCarrelonPrivate::DoMoveRow(int From, int To) {
         ShowOutOfMemory();
         return false;
     }
-    MoveBaseRow(From, To, false);
+    StructureState().MoveBaseRow(From, To, false);
     CheckSelection();
     if (!FSpreadsheetEnabled) return true;
     // The row goes through an inserted row T and a deleted source row S: references to the
@@ -156,7 +158,7 @@ bool TCarrelonPrivate::DoMoveColumn(int From, int To) {
         return false;
     }
     if (FSortColumn == From) FSortColumn = To;
-    MoveBaseColumn(From, To, false);
+    StructureState().MoveBaseColumn(From, To, false);
     CheckSelection();
     if (FSpreadsheetEnabled) {
         // The columns between close the gap; references from other cells to the moved column
@@ -211,10 +213,10 @@ bool TCarrelon::InsertRow(int ARow) {
     return d->LockedEdit(false, [&] {
         d->UpdateInheritedRowCount(GetRowCount() + 1);
         d->SyncBaseFixedRows();
-        d->MoveBaseRow(GetRowCount() - 1, ARow, false);
+        d->StructureState().MoveBaseRow(GetRowCount() - 1, ARow, false);
         d->CheckSelection();
         if (ARow < GetFixedRows()) SetFixedRows(GetFixedRows() + 1);
-        d->RenumberAfterEdit(nullptr, ShiftFrom(d->HeadingOffset(), ARow, 1));
+        d->StructureState().RenumberAfterEdit(nullptr, ShiftFrom(d->HeadingOffset(), ARow, 1));
         return true;
     });
 }
@@ -232,7 +234,7 @@ bool TCarrelon::InsertRowEx(int ACount, int ARow, bool After) {
         d->SyncBaseFixedRows();
         // The base grid's rows follow the model also without individual heights, so that the
         // current cell stays on its content as with InsertRow.
-        d->MoveBaseRow(GetRowCount() - 1, T, false);
+        d->StructureState().MoveBaseRow(GetRowCount() - 1, T, false);
         if (T < GetFixedRows()) SetFixedRows(GetFixedRows() + 1);
         const int Count = std::min(ACount, GetColCount());
         if (Count > 0 && !GetCells(Count - 1, T)->IsMerged()) {
@@ -244,7 +246,7 @@ bool TCarrelon::InsertRowEx(int ACount, int ARow, bool After) {
                 MergeVert(k, ARow, ARow + 1, AnsiString());
         }
         d->CheckSelection();
-        d->RenumberAfterEdit(nullptr, ShiftFrom(d->HeadingOffset(), T, 1));
+        d->StructureState().RenumberAfterEdit(nullptr, ShiftFrom(d->HeadingOffset(), T, 1));
         return true;
     });
 }
@@ -253,16 +255,16 @@ bool TCarrelon::DeleteRow(int ARow) {
     if (!d->FModel || ARow < 0 || ARow >= GetRowCount() || GetRowCount() == 1) return false;
     if (d->CheckEditorMode()) return false;
     return d->LockedEdit(false, [&] {
-        if (ARow < GetFixedRows()) d->LowerFixedRow();
+        if (ARow < GetFixedRows()) d->StructureState().LowerFixedRow();
         const int Last = GetRowCount() - 1;
-        d->MoveBaseRow(ARow, Last, GetRow() == ARow);
+        d->StructureState().MoveBaseRow(ARow, Last, GetRow() == ARow);
         DoDeleteRow(ARow);
         d->UpdateInheritedRowCount(Last);
         d->SyncBaseFixedRows();
         if (FCurrent.Y >= Last) FCurrent.Y = Last - 1;
         d->CheckSelection();
         const int H = d->HeadingOffset();
-        d->RenumberAfterEdit(nullptr, ShiftFrom(H, std::max(ARow, H + 1), -1));
+        d->StructureState().RenumberAfterEdit(nullptr, ShiftFrom(H, std::max(ARow, H + 1), -1));
         return true;
     });
 }
@@ -288,7 +290,7 @@ bool TCarrelon::InsertColumn(int ACol) {
     return d->LockedEdit(true, [&] {
         if (!InsertColumnObject(ACol)) return false;
         if (ACol < GetFixedCols()) SetFixedCols(GetFixedCols() + 1);
-        d->RenumberAfterEdit(ShiftFrom(d->HeadingOffset(), A, 1), nullptr);
+        d->StructureState().RenumberAfterEdit(ShiftFrom(d->HeadingOffset(), A, 1), nullptr);
         return true;
     });
 }
@@ -299,19 +301,19 @@ bool TCarrelon::DeleteColumn(int ACol) {
     if (d->CheckEditorMode()) return false;
     return d->LockedEdit(true, [&] {
         if (ACol < GetFixedCols()) {
-            d->LowerFixedCol();
+            d->StructureState().LowerFixedCol();
             --d->FAbsoluteFixedCols;
         } else if (ACol == Cols - 1 && GetFixedCols() + 1 == Cols) {
             SetFixedCols(GetFixedCols() - 1);
         }
         const int A = d->FCols[ACol]->GetAbsoluteNumber();
         d->FStore.DeleteColumn(ACol);
-        d->MoveBaseColumn(ACol, Cols - 1, GetCol() == ACol);
+        d->StructureState().MoveBaseColumn(ACol, Cols - 1, GetCol() == ACol);
         d->UpdateInheritedColCount(Cols - 1);
         if (FCurrent.X >= Cols - 1) FCurrent.X = Cols - 2;
         d->CheckSelection();
         const int H = d->HeadingOffset();
-        d->RenumberAfterEdit(ShiftFrom(H, std::max(A, H + 1), -1), nullptr);
+        d->StructureState().RenumberAfterEdit(ShiftFrom(H, std::max(A, H + 1), -1), nullptr);
         return true;
     });
 }

@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "grid/Carrelon.h"
+#include "grid/exchange/ExchangeState.h"
+#include "grid/painting/PaintState.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Pictures.h"
 #include "tests/support/CarrelonTestAccess.h"
@@ -120,11 +122,12 @@ TEST_F(BitmapRendering, RendersInsideALockWithAPendingSkipWithoutParentOrWhileHi
     const auto Same = [&] { return Bitmap.SaveToData() == First.SaveToData(); };
 
     Grid->DisableControls();
-    Access::Internals(Grid).FSkipNextPaint = true;
+    Access::Internals(Grid).PaintState().FSkipNextPaint = true;
     ASSERT_TRUE(Grid->SaveToBitmap(&Bitmap));
     EXPECT_TRUE(Same());
-    EXPECT_TRUE(Access::Internals(Grid).FSkipNextPaint);  // left for the window's next paint
-    Access::Internals(Grid).FSkipNextPaint = false;
+    EXPECT_TRUE(
+        Access::Internals(Grid).PaintState().FSkipNextPaint);  // left for the window's next paint
+    Access::Internals(Grid).PaintState().FSkipNextPaint = false;
     EXPECT_EQ(Grid->EnableControls(), 0);
 
     Grid->SetVisible(false);
@@ -151,7 +154,7 @@ TEST_F(BitmapRendering, AHandlerThatThrowsLeavesTheGridAsItWas) {
     EXPECT_EQ(Grid->GetTopRow(), 30);
     EXPECT_EQ(Grid->GetSelectedCells(), Selection);
     EXPECT_EQ(Grid->GetOptions(), Options);
-    EXPECT_FALSE(Access::Internals(Grid).FRenderingBitmap);
+    EXPECT_FALSE(Access::Internals(Grid).ExchangeState().FRenderingBitmap);
     Grid->OnDisplayText = nullptr;
     // The canvas keeps no offset from the interrupted painting.
     TBitmap Fresh;
@@ -228,7 +231,7 @@ TEST(BitmapRenderingShown, TheWindowNeitherMovesNorRepaintsAndTheEditorReopens) 
     ProcessPendingEvents();
     EXPECT_EQ(Bars, 0);
     EXPECT_EQ(Grid->GetHeight(), 280);
-    EXPECT_FALSE(Access::Internals(Grid).FSkipNextPaint);
+    EXPECT_FALSE(Access::Internals(Grid).PaintState().FSkipNextPaint);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/Carrelon.h"
+#include "grid/exchange/ExchangeState.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Pictures.h"
@@ -145,7 +146,9 @@ protected:
         return M;
     }
     int UpdateCount(TCarrelon* G) { return TCarrelonTestAccess::Internals(G).FUpdateCount; }
-    bool IniLoading(TCarrelon* G) { return TCarrelonTestAccess::Internals(G).FIniLoading; }
+    bool IniLoading(TCarrelon* G) {
+        return TCarrelonTestAccess::Internals(G).ExchangeState().FIniLoading;
+    }
 };
 
 TEST_F(IniLoadTest, EverySettingComesBackTheSameInAnyLocale) {

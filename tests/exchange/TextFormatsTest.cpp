@@ -16,6 +16,8 @@
 
 #include "grid/Carrelon.h"
 #include "grid/editing/CarrelonInplaceEditor.h"
+#include "grid/editing/EditorState.h"
+#include "grid/exchange/ExchangeState.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Locale.h"
 #include "tests/support/CarrelonTestAccess.h"
@@ -343,7 +345,7 @@ TEST_F(TextFormats, FilesThatCannotBeReadWholeLeaveTheGridAsItWas) {
     const auto Before = Shown();
     const std::string Fifo = Folder.File("pipe");
     ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
-    P().FTextFileLimit = 8;
+    P().ExchangeState().FTextFileLimit = 8;
     const std::string Big = FileWith("0123456789", "big.csv");
     const std::string Locked = FileWith("x,y", "locked.csv");
     ::chmod(Locked.c_str(), 0);
@@ -441,7 +443,7 @@ TEST(TextFormatsEditing, InvalidUtf8CountsOneCharacterPerBadByteUnderMaxLength) 
     PressKey(Grid, VK_F2);
     ProcessPendingEvents();
     ASSERT_TRUE(Grid->GetEditorMode());
-    TCarrelonInplaceEditor* Editor = Access::Internals(Grid).FInplaceEditor;
+    TCarrelonInplaceEditor* Editor = Access::Internals(Grid).EditorState().FInplaceEditor;
     EXPECT_EQ(Editor->GetTextLength(), 4);
     Editor->SetSelStart(4);
     TypeText(Editor, "abcd");

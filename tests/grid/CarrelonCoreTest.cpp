@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "grid/Carrelon.h"
+#include "grid/input/InputState.h"
 #include "platform/graphics/Colors.h"
 #include "tests/support/CarrelonTestAccess.h"
 #include "tests/support/GridFixture.h"
@@ -572,14 +573,14 @@ TEST(CarrelonLifetime, DestructionFreesEveryCellOnceAndAttachedObjectsOnRequest)
 TEST_F(CarrelonCoreTest, FreedCellsLeaveNoPointerBehind) {
     Grid->SetRowCount(6);
     TCarrelonCell* Doomed = Grid->GetCells(1, 5);
-    Access::Internals(Grid).FHintCell = Doomed;
-    Access::Internals(Grid).FPushedButtonCell = Doomed;
-    Access::Internals(Grid).FPendingResizeCell = Doomed;
+    Access::Internals(Grid).InputState().FHintCell = Doomed;
+    Access::Internals(Grid).InputState().FPushedButtonCell = Doomed;
+    Access::Internals(Grid).InputState().FPendingResizeCell = Doomed;
     Grid->GetSelectedCells()->Add(Doomed);
     Grid->SetRowCount(5);
-    EXPECT_EQ(Access::Internals(Grid).FHintCell, nullptr);
-    EXPECT_EQ(Access::Internals(Grid).FPushedButtonCell, nullptr);
-    EXPECT_EQ(Access::Internals(Grid).FPendingResizeCell, nullptr);
+    EXPECT_EQ(Access::Internals(Grid).InputState().FHintCell, nullptr);
+    EXPECT_EQ(Access::Internals(Grid).InputState().FPushedButtonCell, nullptr);
+    EXPECT_EQ(Access::Internals(Grid).InputState().FPendingResizeCell, nullptr);
     EXPECT_FALSE(Grid->GetSelectedCells()->Contains(Doomed));
 }
 

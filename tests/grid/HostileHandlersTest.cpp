@@ -15,7 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "grid/clipboard/ClipboardState.h"
 #include "grid/editing/CarrelonInplaceEditor.h"
+#include "grid/editing/EditControlState.h"
+#include "grid/editing/EditorState.h"
+#include "grid/exchange/ExchangeState.h"
+#include "grid/input/InputState.h"
+#include "grid/painting/PaintState.h"
+#include "grid/structure/StructureState.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinUser.h"
@@ -55,7 +62,7 @@ TEST_F(HostileHandlerFaults, SortWhoseScrollRaisesEndsWithRedrawOnAndItsEvent) {
     EXPECT_THROW(Grid->Sort(), EHostileHandler);
     EXPECT_EQ(Ended, 1);
     EXPECT_TRUE(RedrawOn());
-    EXPECT_FALSE(Internals().FSorting);
+    EXPECT_FALSE(Internals().StructureState().FSorting);
 }
 
 TEST_F(HostileHandlerFaults, StructuralEditsWhoseRecalculationRaisesLeaveNoLock) {
@@ -102,7 +109,7 @@ TEST_F(HostileHandlerFaults, CancelOnHidingWhoseExitRaisesLeavesNoCancel) {
     Edit->SetText("typed");
     Grid->OnCellExit = [](TCarrelon*, int, int) { throw EHostileHandler(); };
     EXPECT_THROW(Grid->SetVisible(false), EHostileHandler);
-    EXPECT_FALSE(Internals().FCancelEdit);
+    EXPECT_FALSE(Internals().EditorState().FCancelEdit);
     // A later edit is committed again.
     Grid->OnCellChanged = nullptr;
     Grid->OnCellExit = nullptr;
@@ -129,9 +136,10 @@ TEST_F(HostileHandlerFaults, OpeningsWhoseScrollDeletesTheCurrentRowOpenNothingS
         Grid->OnTopLeftChanged = [this](TObject*) { Grid->DeleteRow(Grid->GetRow()); };
         Grid->SetEditorMode(true);
         Grid->OnTopLeftChanged = nullptr;
-        EXPECT_FALSE(Grid->GetEditorMode() && Internals().FEditControl == nullptr && Control);
+        EXPECT_FALSE(Grid->GetEditorMode() &&
+                     Internals().EditControlState().FEditControl == nullptr && Control);
         Grid->SetEditorMode(false);
-        EXPECT_EQ(Internals().FEditControl, nullptr);
+        EXPECT_EQ(Internals().EditControlState().FEditControl, nullptr);
         std::string Why;
         EXPECT_TRUE(Access::CheckModelInvariants(Grid, &Why)) << Why;
     }
@@ -225,10 +233,10 @@ struct TScene {
         Grid->FocusCell(C, R);
         Grid->SetEditorMode(true);
         if (!Grid->GetEditorMode()) return;
-        if (TWinControl* C = Internals().FEditControl)
+        if (TWinControl* C = Internals().EditControlState().FEditControl)
             TypeText(C, Text);
         else
-            TypeText(Internals().FInplaceEditor, Text);
+            TypeText(Internals().EditorState().FInplaceEditor, Text);
         ProcessPendingEvents();
     }
 
@@ -455,7 +463,7 @@ const std::vector<TOperation>& Operations() {
          }},
         {"EscapeInEditor", [](TScene& S) { S.OpenEditorWith(1, 3, "typed"); },
          [](TScene& S) {
-             PressKey(S.Internals().FInplaceEditor, VK_ESCAPE);
+             PressKey(S.Internals().EditorState().FInplaceEditor, VK_ESCAPE);
              return true;
          }},
         {"EnterInEditControl", [](TScene& S) { S.OpenEditorWith(4, 3, "typed"); },
@@ -568,7 +576,7 @@ const std::vector<TOperation>& Operations() {
          }},
         {"ShowHint", nullptr,
          [](TScene& S) {
-             S.Internals().FHintCell = S.Grid->GetCells(2, 3);
+             S.Internals().InputState().FHintCell = S.Grid->GetCells(2, 3);
              THintInfo Info;
              Info.HintStr = S.Grid->GetHint();
              return S.Grid->Perform(CM_HINTSHOW, 0, reinterpret_cast<std::intptr_t>(&Info)) == 0;
@@ -604,26 +612,27 @@ void CheckSound(TScene& S, int Depth, std::vector<std::string>& Faults) {
         if (!Ok) Faults.push_back(What);
     };
     Expect(P.FUpdateCount == Depth, "update lock at " + std::to_string(P.FUpdateCount));
-    Expect(!P.FRedrawOff, "the lock's redraw switch left off");
+    Expect(!P.PaintState().FRedrawOff, "the lock's redraw switch left off");
     Expect(!S.Grid->GetVisible() || IsWindowVisible(S.Grid->GetHandle()), "redraw left off");
-    Expect(!P.FCancelEdit, "FCancelEdit set");
-    Expect(!P.FClosingEditor, "FClosingEditor set");
-    Expect(!P.FClosingEditControl, "FClosingEditControl set");
-    Expect(!P.FHidingEditor, "FHidingEditor set");
-    Expect(!P.FPlacingEditor, "FPlacingEditor set");
-    Expect(!P.FEditorResizingRow, "FEditorResizingRow set");
+    Expect(!P.EditorState().FCancelEdit, "FCancelEdit set");
+    Expect(!P.EditorState().FClosingEditor, "FClosingEditor set");
+    Expect(!P.EditControlState().FClosingEditControl, "FClosingEditControl set");
+    Expect(!P.EditorState().FHidingEditor, "FHidingEditor set");
+    Expect(!P.EditorState().FPlacingEditor, "FPlacingEditor set");
+    Expect(!P.EditorState().FEditorResizingRow, "FEditorResizingRow set");
     Expect(!P.FMuteRowHeightsChanged, "row-height notifications left muted");
-    Expect(!P.FMouseButtonDown, "FMouseButtonDown set");
-    Expect(!P.FSorting, "FSorting set");
-    Expect(!P.FPasting, "FPasting set");
-    Expect(!P.FIniLoading, "FIniLoading set");
-    Expect(!P.FRenderingBitmap, "FRenderingBitmap set");
-    Expect(!P.FRefocusing, "FRefocusing set");
-    Expect(P.FCommitCell == nullptr, "FCommitCell left");
+    Expect(!P.InputState().FMouseButtonDown, "FMouseButtonDown set");
+    Expect(!P.StructureState().FSorting, "FSorting set");
+    Expect(!P.ClipboardState().FPasting, "FPasting set");
+    Expect(!P.ExchangeState().FIniLoading, "FIniLoading set");
+    Expect(!P.ExchangeState().FRenderingBitmap, "FRenderingBitmap set");
+    Expect(!P.EditorState().FRefocusing, "FRefocusing set");
+    Expect(P.EditorState().FCommitCell == nullptr, "FCommitCell left");
     Expect(P.FWatchedCells.empty(), "watched cells left");
     Expect(S.Grid->FGridState == gsNormal, "the grid's mouse state left");
-    Expect(P.FEditControl == nullptr || P.FEditorShowing, "an edit control kept while closed");
-    Expect(P.FEditorShowing || !S.Edit->GetVisible(), "the edit control left shown");
+    Expect(P.EditControlState().FEditControl == nullptr || P.EditorState().FEditorShowing,
+           "an edit control kept while closed");
+    Expect(P.EditorState().FEditorShowing || !S.Edit->GetVisible(), "the edit control left shown");
     const int Col = S.Grid->GetCol(), Row = S.Grid->GetRow();
     Expect(Row == -1 ||
                (Col >= 0 && Col < S.Grid->GetColCount() && Row >= 0 && Row < S.Grid->GetRowCount()),

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "grid/editing/CarrelonInplaceEditor.h"
+#include "grid/editing/EditorState.h"
 #include "platform/controls/Messages.h"
 #include "platform/graphics/Image.h"
 #include "tests/support/CarrelonTestAccess.h"
@@ -289,7 +290,7 @@ protected:
         PressKey(Grid, VK_F2);
         ProcessPendingEvents();
         ASSERT_TRUE(Grid->GetEditorMode());
-        TypeText(TCarrelonTestAccess::Internals(Grid).FInplaceEditor, Text);
+        TypeText(TCarrelonTestAccess::Internals(Grid).EditorState().FInplaceEditor, Text);
         ProcessPendingEvents();
     }
     int Pages() const { return static_cast<int>(Printer()->GetStandInPages().size()); }

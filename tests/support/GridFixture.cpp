@@ -1,6 +1,7 @@
 #include "tests/support/GridFixture.h"
 
 #include "grid/editing/CarrelonInplaceEditor.h"
+#include "grid/editing/EditorState.h"
 #include "tests/support/CarrelonTestAccess.h"
 #include "tests/support/ControlsTestSupport.h"
 
@@ -44,7 +45,7 @@ void OpenRefusingEditor(TCarrelon* Grid, const AnsiString& Typed) {
     Grid->SetEditorMode(true);
     ProcessPendingEvents();
     ASSERT_TRUE(Grid->GetEditorMode());
-    TypeText(TCarrelonTestAccess::Internals(Grid).FInplaceEditor, Typed);
+    TypeText(TCarrelonTestAccess::Internals(Grid).EditorState().FInplaceEditor, Typed);
     ProcessPendingEvents();
     Grid->OnCellChanged = [](TCarrelon*, int, int, const AnsiString&, AnsiString&,
                              bool& AllowExit) { AllowExit = false; };

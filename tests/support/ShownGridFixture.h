@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "grid/editing/CarrelonInplaceEditor.h"
+#include "grid/editing/EditorState.h"
+#include "grid/input/InputState.h"
 #include "tests/support/CarrelonTestAccess.h"
 #include "tests/support/ControlsTestSupport.h"
 #include "tests/support/GridFixture.h"
@@ -41,7 +43,7 @@ public:
     }
 
     TCarrelonPrivate& Internals() const { return TCarrelonTestAccess::Internals(Grid); }
-    TCarrelonInplaceEditor* Editor() const { return Internals().FInplaceEditor; }
+    TCarrelonInplaceEditor* Editor() const { return Internals().EditorState().FInplaceEditor; }
     TCarrelonCell* Cell(int C, int R) const { return Grid->GetCells(C, R); }
     TGridCoord Current() const { return {Grid->GetCol(), Grid->GetRow()}; }
     TGridCoord Anchor() const { return Internals().ReadFAnchor(); }
@@ -51,7 +53,7 @@ public:
     }
     // Puts the current cell (and the anchor) on a slot, whatever it is.
     void Place(int C, int R) {
-        Internals().DoFocusCell(C, R, -1, -1, true);
+        Internals().InputState().DoFocusCell(C, R, -1, -1, true);
         ASSERT_EQ(Current(), (TGridCoord{C, R}));
     }
     void SetOption(TCarrelonOption O, bool On) {

@@ -12,6 +12,7 @@
 
 #include "grid/Carrelon.h"
 #include "grid/editing/CarrelonInplaceEditor.h"
+#include "grid/editing/EditorState.h"
 #include "platform/controls/Streaming.h"
 #include "platform/controls/WinUser.h"
 #include "platform/devices/Clipboard.h"
@@ -565,8 +566,8 @@ TEST(ClipboardAlwaysShowEditorTest, CellCutReopensTheEditorOnlyOverTheEmptiedCel
     EXPECT_TRUE(X->IsEmpty());
     // The editor opens again at the end, on the emptied cell.
     ASSERT_TRUE(Grid->GetEditorMode());
-    EXPECT_EQ(Access::Internals(Grid).FInplaceEditor->GetText(), "");
-    TypeText(Access::Internals(Grid).FInplaceEditor, "new");
+    EXPECT_EQ(Access::Internals(Grid).EditorState().FInplaceEditor->GetText(), "");
+    TypeText(Access::Internals(Grid).EditorState().FInplaceEditor, "new");
     Grid->SetEditorMode(false);
     EXPECT_EQ(Grid->GetCells(1, 1)->GetText(), "new");
 }

@@ -7,6 +7,7 @@
 
 #include "grid/Carrelon.h"
 #include "grid/editing/CarrelonInplaceEditor.h"
+#include "grid/input/InputState.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/Messages.h"
 #include "tests/support/CarrelonTestAccess.h"
@@ -224,7 +225,7 @@ class HintTest : public FindTest {
 protected:
     // Asks the grid for the hint of the cell under the pointer, as the application does.
     bool Show(TCarrelonCell* Under, THintInfo& Info) {
-        Access::Internals(Grid).FHintCell = Under;
+        Access::Internals(Grid).InputState().FHintCell = Under;
         Info.HintStr = Grid->GetHint();
         return Grid->Perform(CM_HINTSHOW, 0, reinterpret_cast<std::intptr_t>(&Info)) == 0;
     }
@@ -255,9 +256,9 @@ TEST_F(HintTest, OwnHintGridsHintSuppressedAndFreedCell) {
 
     // The cell under the pointer goes: the grid forgets it and shows its own hint.
     Asked.clear();
-    Access::Internals(Grid).FHintCell = C(3, 5);
+    Access::Internals(Grid).InputState().FHintCell = C(3, 5);
     ASSERT_TRUE(Grid->DeleteRow(5));
-    EXPECT_EQ(Access::Internals(Grid).FHintCell, nullptr);
+    EXPECT_EQ(Access::Internals(Grid).InputState().FHintCell, nullptr);
     Info.HintStr = Grid->GetHint();
     EXPECT_EQ(Grid->Perform(CM_HINTSHOW, 0, reinterpret_cast<std::intptr_t>(&Info)), 0);
     EXPECT_EQ(Info.HintStr, "grid hint");

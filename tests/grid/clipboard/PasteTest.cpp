@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "grid/Carrelon.h"
+#include "grid/clipboard/ClipboardState.h"
 #include "platform/controls/Streaming.h"
 #include "platform/controls/WinUser.h"
 #include "platform/devices/Clipboard.h"
@@ -319,7 +320,7 @@ TEST_F(PasteTest, PlainTextHandlerMayChangeOrRefuseAndFlagsComeBackWhenItThrows)
         throw std::runtime_error("handler failed");
     };
     EXPECT_THROW(Grid->PasteFromClipboard(), std::runtime_error);
-    EXPECT_FALSE(Access::Internals(Grid).FPasting);
+    EXPECT_FALSE(Access::Internals(Grid).ClipboardState().FPasting);
 
     C(1, 1)->SetText("x");
     ASSERT_TRUE(Grid->SetSelection(1, 1, 2, 1));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/editing/EditControlRoutines.h"
+#include "grid/editing/EditControlState.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinUser.h"
@@ -51,7 +52,7 @@ public:
         ProcessPendingEvents();
     }
     bool Open() const { return Grid->GetEditorMode(); }
-    TWinControl* Hooked() const { return Internals().FEditControl; }
+    TWinControl* Hooked() const { return Internals().EditControlState().FEditControl; }
     // The grid's border inside its window: the offset of its client area.
     int Border() const { return Grid->GetBorderWidthNC(); }
     // A slot's rectangle in the coordinates of the grid's parent.
@@ -184,7 +185,7 @@ TEST_F(EditControlTest, TextGoesInByClassAndAnUnchangedCloseRewritesNothing) {
         Cell(2, 2)->SetText(T.In);
         Open(2, 2);
         ASSERT_TRUE(Open()) << T.Name;
-        EXPECT_EQ(Internals().EditControlText(), T.Out) << T.Name;
+        EXPECT_EQ(Internals().EditControlState().EditControlText(), T.Out) << T.Name;
         // Closing without a change keeps the cell's text, whatever the control could hold.
         Grid->SetEditorMode(false);
         EXPECT_FALSE(Open()) << T.Name;

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "grid/editing/CarrelonInplaceEditor.h"
+#include "grid/editing/EditControlState.h"
+#include "grid/editing/EditorState.h"
+#include "grid/input/InputState.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/WinUser.h"
 #include "platform/devices/Clipboard.h"
@@ -34,7 +37,9 @@ public:
         ProcessPendingEvents();
     }
 
-    TCarrelonInplaceEditor* Editor() const { return Access::Internals(Grid).FInplaceEditor; }
+    TCarrelonInplaceEditor* Editor() const {
+        return Access::Internals(Grid).EditorState().FInplaceEditor;
+    }
     TCarrelonCell* Cell(int C, int R) const { return Grid->GetCells(C, R); }
     // Opens the editor on (C, R) with F2.
     void EditAt(int C, int R) {
@@ -392,7 +397,7 @@ TEST_F(EditorTest, OfferedControlsThatCannotEditUseTheBuiltInEditor) {
     for (TWinControl* Offered : std::vector<TWinControl*>{Grid, Editor(), Form.Get()}) {
         Grid->OnGetEditControl = [&](TCarrelon*, int, int, TWinControl*& C) { C = Offered; };
         EditAt(1, 1);
-        EXPECT_EQ(Access::Internals(Grid).FEditControl, nullptr);
+        EXPECT_EQ(Access::Internals(Grid).EditControlState().FEditControl, nullptr);
         EXPECT_EQ(GetFocus(), Editor()->GetHandle());
         PressKey(Editor(), VK_ESCAPE);
     }
@@ -413,9 +418,9 @@ TEST_F(EditorTest, CancelRestoresEveryRowOfAMergedCell) {
 }
 
 TEST_F(EditorTest, FreedPendingResizeCellIsForgotten) {
-    Access::Internals(Grid).FPendingResizeCell = Cell(1, 4);
+    Access::Internals(Grid).InputState().FPendingResizeCell = Cell(1, 4);
     Grid->SetRowCount(3);
-    EXPECT_EQ(Access::Internals(Grid).FPendingResizeCell, nullptr);
+    EXPECT_EQ(Access::Internals(Grid).InputState().FPendingResizeCell, nullptr);
 }
 
 // ---- the commit ---------------------------------------------------------------------------

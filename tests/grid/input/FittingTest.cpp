@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/Carrelon.h"
+#include "grid/input/SizingState.h"
 #include "platform/graphics/Graphics.h"
 #include "tests/support/CarrelonTestAccess.h"
 #include "tests/support/GridFixture.h"
@@ -199,7 +200,7 @@ TEST(ColumnFitting, DoubleClickFitClampsToLimitsAndReportsResize) {
         Resized.emplace_back(Index, OldSize, NewSize);
     };
     const int Old = G->GetColWidths(1);
-    Access::Internals(G.get()).DoAutoSizeColumn(1, true);
+    Access::Internals(G.get()).SizingState().DoAutoSizeColumn(1, true);
     EXPECT_EQ(G->GetColWidths(1), 90);
     EXPECT_EQ(G->GetCols(1)->GetWidth(), 90);
     EXPECT_EQ(Resized, (std::vector<std::tuple<int, int, int>>{{1, Old, 90}}));

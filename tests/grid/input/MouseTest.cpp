@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/input/InputState.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinUser.h"
 #include "tests/support/ShownGridFixture.h"
@@ -123,7 +124,7 @@ TEST_F(MouseTest, PushButtonsClickOnReleaseAndNotWhenLeft) {
     };
     MouseUp(Grid, mbLeft, P.X, P.Y);
     EXPECT_EQ(Clicked.size(), 1u);
-    EXPECT_EQ(Internals().FPushedButtonCell, nullptr);
+    EXPECT_EQ(Internals().InputState().FPushedButtonCell, nullptr);
 }
 
 TEST_F(MouseTest, DoubleClickOnEdgesFitsColumnsAndRows) {
@@ -260,7 +261,7 @@ TEST_F(MouseTest, PressThatScrollsWaitsForTheTimerBeforeTracking) {
     ASSERT_GE(Partial, 0) << "a row cut by the client's bottom";
     MouseDown(Grid, mbLeft, 100, H - 1);
     EXPECT_EQ(Grid->GetRow(), Partial);
-    EXPECT_TRUE(Internals().FDragWait) << "another cell came under the pointer";
+    EXPECT_TRUE(Internals().InputState().FDragWait) << "another cell came under the pointer";
     const TPoint Elsewhere = Middle(2, Grid->GetTopRow() + 1);
     MouseMove(Grid, Elsewhere.X, Elsewhere.Y, {ssLeft});
     EXPECT_EQ(Anchor(), Current()) << "no tracking while waiting";
@@ -370,17 +371,17 @@ TEST_F(MouseTest, RefusedPressRightButtonAndLostCapture) {
     EXPECT_EQ(Current(), (TGridCoord{2, 2})) << "the press is swallowed";
     EXPECT_TRUE(Grid->GetEditorMode());
     EXPECT_EQ(Events, (std::vector<std::string>{"down 0"}));
-    EXPECT_FALSE(Internals().FMouseButtonDown);
+    EXPECT_FALSE(Internals().InputState().FMouseButtonDown);
     Grid->OnCellChanged = nullptr;
     Grid->SetEditorMode(false);
 
     const TPoint P = Middle(4, 5);
     MouseDown(Grid, mbRight, P.X, P.Y);
-    EXPECT_TRUE(Internals().FMouseButtonDown);
+    EXPECT_TRUE(Internals().InputState().FMouseButtonDown);
     MouseUp(Grid, mbRight, P.X, P.Y);
     ProcessPendingEvents();
     EXPECT_EQ(Current(), (TGridCoord{2, 2})) << "the right button selects nothing";
-    EXPECT_FALSE(Internals().FMouseButtonDown);
+    EXPECT_FALSE(Internals().InputState().FMouseButtonDown);
 
     // Capture taken away in the middle of a drag ends the press.
     auto* Other = Form.Add<TEdit>(0, 282, 50, 16);
@@ -388,7 +389,7 @@ TEST_F(MouseTest, RefusedPressRightButtonAndLostCapture) {
     ASSERT_EQ(Grid->FGridState, gsSelecting);
     SetCapture(Other->GetHandle());
     EXPECT_EQ(Grid->FGridState, gsNormal);
-    EXPECT_FALSE(Internals().FMouseButtonDown);
+    EXPECT_FALSE(Internals().InputState().FMouseButtonDown);
     ReleaseCapture();
 }
 
@@ -400,10 +401,10 @@ TEST_F(MouseTest, PointerBelowTheRowsHitsNothing) {
     DoubleClick(Grid, Middle(2, 2).X, Below);
     Click(Grid, Middle(2, 2).X, Below);
     MouseMove(Grid, Middle(2, 2).X, Below);
-    EXPECT_EQ(Internals().FHintCell, nullptr);
-    EXPECT_EQ(Internals().FPushedButtonCell, nullptr);
+    EXPECT_EQ(Internals().InputState().FHintCell, nullptr);
+    EXPECT_EQ(Internals().InputState().FPushedButtonCell, nullptr);
     MouseMove(Grid, Middle(2, 2).X, Middle(2, 2).Y);
-    EXPECT_EQ(Internals().FHintCell, Cell(2, 2));
+    EXPECT_EQ(Internals().InputState().FHintCell, Cell(2, 2));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "grid/Carrelon.h"
+#include "grid/input/InputState.h"
+#include "grid/painting/PaintState.h"
 #include "platform/rtl/DateTime.h"
 #include "tests/support/CarrelonTestAccess.h"
 #include "tests/support/GridFixture.h"
@@ -114,51 +116,51 @@ protected:
 };
 
 TEST_F(RangeSelection, GrowsByStripsListingMergedCellsOnce) {
-    Access::Internals(G).MoveAnchor({3, 3});
+    Access::Internals(G).InputState().MoveAnchor({3, 3});
     // Right strip (columns 2..3, rows 1..3) first, then the bottom strip (rows 2..3).
     EXPECT_EQ(Listed(G.get()), (Slots{{1, 1}, {2, 1}, {2, 2}, {3, 1}, {1, 2}, {1, 3}}));
     EXPECT_EQ(G->GetSelectedCells()->GetRect(), (TRect{1, 1, 3, 3}));
 }
 
 TEST_F(RangeSelection, MergedCellLeavesWithItsLastSlotOnTheShrinkingSide) {
-    Access::Internals(G).MoveAnchor({4, 4});
-    Access::Internals(G).MoveAnchor({2, 2});
+    Access::Internals(G).InputState().MoveAnchor({4, 4});
+    Access::Internals(G).InputState().MoveAnchor({2, 2});
     TCarrelonCell* Merged = G->GetCells(2, 2);
     EXPECT_TRUE(Merged->GetSelected());
     EXPECT_FALSE(G->GetCells(3, 1)->GetSelected());
     EXPECT_FALSE(G->GetCells(1, 3)->GetSelected());
     EXPECT_EQ(G->GetSelectedCells()->GetCount(), 4);
-    Access::Internals(G).MoveAnchor({1, 1});
+    Access::Internals(G).InputState().MoveAnchor({1, 1});
     EXPECT_FALSE(Merged->GetSelected());
     EXPECT_EQ(Listed(G.get()), (Slots{{1, 1}}));
 }
 
 TEST_F(RangeSelection, SelectRangeVetoKeepsAnchorAndList) {
-    Access::Internals(G).MoveAnchor({2, 1});
+    Access::Internals(G).InputState().MoveAnchor({2, 1});
     const Slots Before = Listed(G.get());
     std::vector<std::pair<int, int>> Asked;
     G->OnSelectRange = [&](TObject*, int ACol, int ARow, bool& CanSelect) {
         Asked.emplace_back(ACol, ARow);
         CanSelect = false;
     };
-    Access::Internals(G).MoveAnchor({4, 4});
+    Access::Internals(G).InputState().MoveAnchor({4, 4});
     EXPECT_EQ(Asked, (Slots{{4, 4}}));
     EXPECT_EQ(Access::Internals(G).ReadFAnchor(), (TGridCoord{2, 1}));
     EXPECT_EQ(Listed(G.get()), Before);
 }
 
 TEST_F(RangeSelection, VetoedMoveKeepsTheRangeList) {
-    Access::Internals(G).MoveAnchor({3, 3});
+    Access::Internals(G).InputState().MoveAnchor({3, 3});
     const Slots Before = Listed(G.get());
     G->OnSelectCell = [](TObject*, int, int, bool& CanSelect) { CanSelect = false; };
-    Access::Internals(G).MoveCurrent(4, 4, true, true, true);
+    Access::Internals(G).InputState().MoveCurrent(4, 4, true, true, true);
     EXPECT_EQ(Access::Internals(G).ReadFCurrent(), (TGridCoord{1, 1}));
     EXPECT_EQ(Listed(G.get()), Before);
 }
 
 TEST_F(RangeSelection, WithoutRangeSelectAnchorMoveIsAPlainMove) {
     G->SetOptions(G->GetOptions() - cloRangeSelect);
-    Access::Internals(G).MoveAnchor({4, 4});
+    Access::Internals(G).InputState().MoveAnchor({4, 4});
     EXPECT_EQ(Access::Internals(G).ReadFCurrent(), (TGridCoord{4, 4}));
     EXPECT_EQ(Access::Internals(G).ReadFAnchor(), (TGridCoord{4, 4}));
     EXPECT_EQ(Listed(G.get()), (Slots{{4, 4}}));
@@ -219,7 +221,7 @@ TEST(Selection, FocusCellExKeepsMultiSelectionFocusCellRebuilds) {
     auto G = MakeGrid(6, 6);
     G->SetOptions(G->GetOptions() + cloMultiSelect);
     G->FocusCell(1, 1);
-    Access::Internals(G).MoveCurrent(3, 3, true, true, false);  // Ctrl+click adds
+    Access::Internals(G).InputState().MoveCurrent(3, 3, true, true, false);  // Ctrl+click adds
     EXPECT_EQ(Listed(G.get()), (Slots{{1, 1}, {3, 3}}));
     EXPECT_TRUE(G->FocusCellEx(4, 2));
     EXPECT_EQ(Listed(G.get()), (Slots{{1, 1}, {3, 3}, {4, 2}}));
@@ -254,10 +256,10 @@ TEST(Selection, SelectCellVetoEndsDragSelection) {
 TEST(Selection, RefusedFocusAfterScrollRepaintsTheView) {
     auto G = MakeGrid(6, 200);
     G->OnSelectCell = [](TObject*, int, int, bool& CanSelect) { CanSelect = false; };
-    Access::Internals(G).FSkipErase = false;
-    EXPECT_FALSE(Access::Internals(G).DoFocusCell(2, 150, -1, 140, true));
+    Access::Internals(G).PaintState().FSkipErase = false;
+    EXPECT_FALSE(Access::Internals(G).InputState().DoFocusCell(2, 150, -1, 140, true));
     EXPECT_EQ(G->GetTopRow(), 140);
-    EXPECT_TRUE(Access::Internals(G).FSkipErase);
+    EXPECT_TRUE(Access::Internals(G).PaintState().FSkipErase);
 }
 
 TEST(Selection, TimedScrollWaitsHalfASecondThenStepsOneCell) {
@@ -266,13 +268,13 @@ TEST(Selection, TimedScrollWaitsHalfASecondThenStepsOneCell) {
     G->FocusCell(4, 4);
     const TDateTime T0 = 46000.5;
     TFixedNow Clock(T0);
-    Access::Internals(G).FMouseDownTime = T0;
+    Access::Internals(G).InputState().FMouseDownTime = T0;
     G->TimedScroll(TScrollDirections{sdRight, sdDown});
     EXPECT_EQ(Access::Internals(G).ReadFAnchor(), (TGridCoord{4, 4}));
     Clock.Set(T0 + 0.6 / 86400.0);
-    Access::Internals(G).FDragWait = true;
+    Access::Internals(G).InputState().FDragWait = true;
     G->TimedScroll(TScrollDirections{sdRight, sdDown});
-    EXPECT_FALSE(Access::Internals(G).FDragWait);
+    EXPECT_FALSE(Access::Internals(G).InputState().FDragWait);
     EXPECT_EQ(Access::Internals(G).ReadFAnchor(), (TGridCoord{5, 5}));
     G->TimedScroll(TScrollDirections{sdRight, sdDown});  // at the last column and row
     EXPECT_EQ(Access::Internals(G).ReadFAnchor(), (TGridCoord{5, 5}));

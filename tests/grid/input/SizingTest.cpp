@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/Carrelon.h"
+#include "grid/input/SizingState.h"
 #include "tests/support/CarrelonTestAccess.h"
 #include "tests/support/GridFixture.h"
 
@@ -108,7 +109,7 @@ TEST(Sizing, SizedWidthIgnoresColumnsScrolledOut) {
     G->SetLeftCol(4);
     G->FSizingIndex = 5;
     G->FSizingPos = 64 + 64 + 50;  // fixed column, column 4, then 50 pixels of column 5
-    EXPECT_EQ(Access::Internals(G).CalcSizedColWidth(), 50);
+    EXPECT_EQ(Access::Internals(G).SizingState().CalcSizedColWidth(), 50);
 }
 
 TEST(Sizing, DragHooksAskTheApplication) {

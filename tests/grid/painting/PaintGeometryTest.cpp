@@ -1,4 +1,5 @@
 // Column and row positions, cell rectangles and the height a cell's content needs.
+#include "grid/editing/EditorState.h"
 #include "platform/graphics/Pictures.h"
 #include "tests/support/CarrelonTestAccess.h"
 #include "tests/support/GridFixture.h"
@@ -126,11 +127,11 @@ TEST_F(CalcHeightTest, OpenEditorDecidesTheHeight) {
     Grid->SetCol(1);
     Grid->SetRow(1);
     Cell()->SetText("a");
-    Access::Internals(Grid).FEditorShowing = true;
+    Access::Internals(Grid).EditorState().FEditorShowing = true;
     EXPECT_EQ(Access::CalcHeight(Cell(), 50), 51);
     // The rich editor's own text is measured (no application control is open).
     EXPECT_EQ(Access::CalcHeight(Cell(), -1), 18);
-    Access::Internals(Grid).FEditorShowing = false;
+    Access::Internals(Grid).EditorState().FEditorShowing = false;
 }
 
 }  // namespace

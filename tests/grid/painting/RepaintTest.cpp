@@ -1,4 +1,6 @@
 // The update lock, guarded painting, and the grid's reactions to colour and font changes.
+#include "grid/clipboard/ClipboardState.h"
+#include "grid/painting/PaintState.h"
 #include "platform/controls/WinUser.h"
 #include "platform/graphics/Graphics.h"
 #include "tests/support/CarrelonTestAccess.h"
@@ -43,9 +45,9 @@ TEST_F(GridPaintTest, UnlockDropsWhatWasMarkedDuringTheLock) {
     const TRect R = Grid->CellRect(1, 1);
     InvalidateRect(Grid->GetHandle(), &R, false);
     // A paste under way holds the unlock's repaint back; it repaints once at its own end.
-    d.FPasting = true;
+    d.ClipboardState().FPasting = true;
     EXPECT_EQ(Grid->EnableControls(), 0);
-    d.FPasting = false;
+    d.ClipboardState().FPasting = false;
     test::ProcessPendingEvents();
     EXPECT_EQ(Grid->PaintCount, 0) << "what was marked during the lock painted after it";
 }
@@ -72,10 +74,10 @@ TEST_F(GridPaintTest, UnlockFitsRowsOnlyWithTheAutoHeightOptions) {
 TEST_F(GridPaintTest, PendingSkipDoesNotSwallowARealRepaint) {
     test::ProcessPendingEvents();
     Grid->PaintCount = 0;
-    Access::Internals(Grid).FSkipNextPaint = true;
+    Access::Internals(Grid).PaintState().FSkipNextPaint = true;
     Grid->Invalidate();
     test::ProcessPendingEvents();
-    EXPECT_FALSE(Access::Internals(Grid).FSkipNextPaint);
+    EXPECT_FALSE(Access::Internals(Grid).PaintState().FSkipNextPaint);
     EXPECT_EQ(Grid->PaintCount, 1);
     PaintGrid();
     EXPECT_FALSE(Records(TCanvasOp::FillRect).empty());
