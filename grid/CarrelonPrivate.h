@@ -7,8 +7,9 @@
 //   edit control, mouse and keyboard, sizing, clipboard, painting, printing, INI and text
 //   flags), or of the core below when every concern reads it, named as the design names it
 //   (FEditorShowing, FPasting, ...), with its initial value there; the constructor sets only
-//   values that depend on the grid. The control's members read it as d->EditorState().FName
-//   (core fields as d->FName). Another concern asks through a named routine here instead.
+//   values that depend on the grid. Options and appearance are in grid/CarrelonSettings.h. The
+//   control's members read it as d->EditorState().FName (core fields as d->FName). Another concern
+//   asks through a named routine here instead.
 // - A routine that only its concern's folder calls is a member of that concern's part, next to
 //   its state; inside it the private part is d (d->ResizeRow(...)) and the control q.
 // - An internal routine: a member declared in its block here and defined in the file of its
@@ -31,6 +32,7 @@
 
 #include "formulas/ReferenceRewrite.h"
 #include "grid/Carrelon.h"
+#include "grid/CarrelonSettings.h"
 #include "grid/ScopeExit.h"
 #include "grid/model/ColumnStore.h"
 #include "platform/controls/Controls.h"
@@ -50,24 +52,7 @@ class TFont;
 class TGraphic;
 class TPopupMenu;
 
-// Watches a cell while application handlers run: Alive() turns false when the cell is freed.
-class TCellWatch {
-public:
-    TCellWatch(std::vector<TCarrelonCell*>& List, TCarrelonCell* Cell)
-        : FList(List), FIndex(List.size()) {
-        List.push_back(Cell);
-    }
-    ~TCellWatch() { FList.resize(FIndex); }
-    TCellWatch(const TCellWatch&) = delete;
-    TCellWatch& operator=(const TCellWatch&) = delete;
-    bool Alive() const { return FList[FIndex] != nullptr; }
-
-private:
-    std::vector<TCarrelonCell*>& FList;
-    std::size_t FIndex;
-};
-
-class TCarrelonPrivate {
+class TCarrelonPrivate : public TCarrelonSettings {
 public:
     explicit TCarrelonPrivate(TCarrelon* AGrid);
     ~TCarrelonPrivate();
@@ -81,12 +66,9 @@ public:
     TCarrelon* const q;
 
     // ==== State parts ===========================================================================
-    // The state of each concern lives in a part declared in its folder and made with this object:
-    // grid/editing/EditorState.h and EditControlState.h, grid/input/InputState.h and
-    // SizingState.h, grid/clipboard/ClipboardState.h, grid/painting/PaintState.h,
-    // grid/structure/StructureState.h, grid/formulas/FormulaState.h,
-    // grid/printing/PrintState.h and grid/exchange/ExchangeState.h. A file includes the part
-    // headers of the state it uses; the other concerns ask through the routines below.
+    // Each concern's state is a part declared in its folder (grid/<concern>/<Name>State.h) and
+    // made with this object. A file includes the parts it uses; others ask through the routines
+    // below.
     struct TEditorState;
     struct TEditControlState;
     struct TInputState;
@@ -221,15 +203,10 @@ public:
     }
 
     // ==== Merging and sorting (grid/structure/Merge.cpp, Sort.cpp) ===============================
-    // The end of every merge: value and formula of the surviving cell, selection, recalculation
-    // and re-measuring of ARow.
-    struct TMergeScan;
     // Splits a merged cell past the editor gate, without reopening the editor: the selection,
     // row fitting or repaint and recalculation follow. False ("Out of memory" shown) when the
     // cells for its slots cannot be had.
     bool SplitCell(TCarrelonCell* Cell);
-    // One sort of the rows by the key column (grid/structure/Sort.cpp).
-    struct TSortRun;
 
     // ==== Base-grid state ========================================================================
     TGridCoord ReadFAnchor() const;
@@ -253,31 +230,7 @@ public:
     // V, at design time the focus-selected bit too; the others (tabs among them) stay. Stored
     // without the base grid's setter.
     void ApplyBaseOptions(TCarrelonOptions V);
-    TCarrelonOptions FCarrelonOptions;
-    TCarrelonEditorOptions FEditorOptions;
-    TCarrelonEditControlOptions FEditControlOptions;
-    TCarrelonTabOptions FTabOptions;
-    TCarrelonPrintOptions FPrintOptions;
-    TCarrelonSpreadsheetOptions FSpreadsheetOptions;
-    TCarrelonLoadedEvents FLoadedEvents;
-    TColor FGridLineColor = 0;
-    TColor FFixedGridLineColor = 0;
-    TColor FEditColor = 0;
-    TColor FEditFontColor = 0;
-    TColor FSelectionColor = 0;
-    TColor FSelectionFontColor = 0;
-    TColor FSortIndicatorColor = 0;
-    int FSortColumn = 0;
-    bool FSortDescending = false;
-    bool FSortOnClick = false;
-    bool FSortOnDblClick = false;
-    bool FSortIndicator = false;
-    TCarrelonCompareProc FCompareProc;
-    AnsiString FExportTag;
-    int FBorderForText = 2;
-    bool FWordWrap = true;
-    bool FHideSelection = false;
-    bool FInplaceScrollBar = false;
+    // The options and appearance themselves: TCarrelonSettings (grid/CarrelonSettings.h).
     // A copy of the grid font after the previous font change.
     std::unique_ptr<TFont> FFontShadow;
 
@@ -296,17 +249,12 @@ public:
     bool EditorReaction(bool Close);
     // Whether the grid is its form's active control (without a form: holds the focus).
     bool IsActiveControl() const;
-    // The first index t in (From, Last] whose start lies at least Lift beyond From's: making it
-    // the first scrollable index moves the content by Lift or more.
-    static int FirstIndexLifting(const TGridAxis& Axis, int From, int Last, std::int64_t Lift);
     // The editor's rectangle over the current cell. When the cell's bottom lies below the
     // client area, TopRow moves down once, straight to the first row that lets it fit (never
     // past the cell's top row); what still does not fit is cut at the client's bottom. With
     // ScrollTo, TopRow is left to the caller: *ScrollTo is the top row to take (TopRow when
     // none), and the rectangle is where the cell will be then.
     TRect EditorRect(int* ScrollTo = nullptr);
-    // Not read-only, not a check box, not a button.
-    static bool CellTakesEditor(const TCarrelonCell* Cell);
     void HideEditor();
     // Repaints the editor and the part of the grid under it.
     void InvalidateEditor();
@@ -315,22 +263,8 @@ public:
     void CloseQuery(TObject* Sender, bool& CanClose);
     // Puts the form's own close-query handler back (the grid goes).
     void ReleaseCloseQueryHook();
-    // After the base grid's own navigation moved the current cell: the selected list follows
-    // the new selection rectangle. True when the current cell moved.
-    bool RelistAfterBaseMove(TGridCoord Before);
     // The grid goes while a control is hooked: unhooked, its own state restored, hidden.
     void ReleaseEditControl();
-
-    // ==== Keyboard and focus (grid/input/Keyboard.cpp, grid/editing/Focus.cpp) ===================
-    // The target of a key with Ctrl, and without; clipboard keys act here and leave it.
-    void CtrlKeyTarget(Word Key, TShiftState Shift, TGridCoord& T);
-    void KeyTarget(Word Key, TShiftState Shift, TGridCoord& T);
-    // The view a page key scrolls to (-1: left to the move).
-    struct TPageView {
-        int LeftCol = -1;
-        int TopRow = -1;
-    };
-    TGridCoord LeaveGridByTab(TGridCoord T);
 
     // ==== Clipboard keys (grid/clipboard/ClipboardKeys.cpp) ======================================
     // Ctrl+C / Ctrl+Ins, Ctrl+X / Shift+Del, Ctrl+V / Shift+Ins, and Del.
@@ -428,34 +362,8 @@ public:
     // ==== Formulas (grid/formulas/FormulaBridge.cpp) =============================================
     // Evaluates the cell's formula into its value; true when the value changed.
     bool AnalyzeExpression(TCarrelonCell* Cell);
-    // The recalculation that follows an edit of one cell (its text, value or formula): made
-    // before the cell changes, run after. While the stored values are what the full passes
-    // give, it evaluates only the formula cells that read the cell, directly or through other
-    // formulas, those calling now, today or rand and those marked stale, in the order and with
-    // the events of the full passes, and the results of the other formulas are kept from
-    // earlier recalculations. Otherwise, or while OnRecalculateCell is assigned, it runs the
-    // full passes over every formula but the cell.
-    class TEditRecalculation {
-    public:
-        TEditRecalculation(TCarrelonPrivate& P, TCarrelonCell* Cell);
-        ~TEditRecalculation();
-        TEditRecalculation(const TEditRecalculation&) = delete;
-        TEditRecalculation& operator=(const TEditRecalculation&) = delete;
-        bool Run();
-
-    private:
-        bool CanUseDependencies() const;
-        void StopKeeping();
-        TCarrelonPrivate& P;
-        TCarrelonCell* FCell;
-        // A handler may free the cell or change the grid's cells before Run.
-        TCellWatch FWatch;
-        std::uint64_t FStoreChanges;
-        TCarrelonCell* FOuterCell = nullptr;
-        bool FKeeping = false;
-        bool FOpen = false;  // counted among the open edits
-        std::vector<TCarrelonCell*> FAffected;
-    };
+    // The recalculation that follows an edit of one cell (grid/EditRecalculation.h).
+    class TEditRecalculation;
     // The text of a spreadsheet heading slot (letters in row 0, numbers in column 0), else "".
     AnsiString SpreadsheetHeadingText(int ACol, int ARow) const;
     // Rewrites the references of every formula (all absolute columns, a merged cell once)
@@ -474,8 +382,6 @@ public:
     void FormulaWritten(TCarrelonCell* Cell, bool HasFormula);
     void FormulaCellFreed(TCarrelonCell* Cell);
     void InvalidateSpreadsheetHeadings();
-    bool FSpreadsheetHeaders = false;
-    bool FSpreadsheetEnabled = false;
 
     // ==== Plain text and bitmap (exchange/TextFormats.cpp, exchange/BitmapRendering.cpp) ======
     // A text staged for a load: its lines, how a line splits into fields, how a field becomes

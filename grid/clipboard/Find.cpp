@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "grid/CarrelonPrivate.h"
+#include "grid/CellWatch.h"
 #include "grid/ScopeExit.h"
 #include "grid/clipboard/ClipboardState.h"
 #include "platform/controls/Controls.h"

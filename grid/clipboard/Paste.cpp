@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "grid/CarrelonPrivate.h"
+#include "grid/CellWatch.h"
 #include "grid/ScopeExit.h"
 #include "grid/clipboard/ClipboardState.h"
 #include "grid/clipboard/ClipboardText.h"

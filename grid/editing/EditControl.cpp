@@ -116,7 +116,7 @@ void TCarrelonPrivate::TEditControlState::ShowEditControl(const AnsiString& Text
             }
             const int Lift = C->GetHeight() + Y - q->GetClientHeight();
             if (Cell->Row >= d->FOwnFixedRows && Top < Cell->Row && Lift > 0)
-                Top = FirstIndexLifting(q->RowAxis(), Top, Cell->Row, Lift);
+                Top = TEditorState::FirstIndexLifting(q->RowAxis(), Top, Cell->Row, Lift);
         }
         if (const int Before = q->GetTopRow(); Top != Before) {
             q->SetTopRow(Top);
@@ -136,7 +136,7 @@ void TCarrelonPrivate::TEditControlState::ShowEditControl(const AnsiString& Text
             const int Left = q->GetLeftCol();
             const int Lift = C->GetWidth() + X - q->GetClientWidth();
             if (StartCol >= q->GetFixedCols() && Left < StartCol && Lift > 0) {
-                q->SetLeftCol(FirstIndexLifting(q->ColAxis(), Left, StartCol, Lift));
+                q->SetLeftCol(TEditorState::FirstIndexLifting(q->ColAxis(), Left, StartCol, Lift));
                 if (!StillCurrent()) return;
                 if (q->GetLeftCol() != Left) {
                     Scrolled = true;

@@ -2,6 +2,7 @@
 // opening (conditions, starting text, placement, set-up of the in-place editor) and the closing
 // (the application's say, the commit into the cell, the row heights, the events).
 #include "grid/CarrelonPrivate.h"
+#include "grid/EditRecalculation.h"
 #include "grid/ScopeExit.h"
 #include "grid/editing/CarrelonInplaceEditor.h"
 #include "grid/editing/EditControlState.h"
@@ -78,7 +79,7 @@ bool TCarrelonPrivate::IsActiveControl() const {
     return false;
 }
 
-bool TCarrelonPrivate::CellTakesEditor(const TCarrelonCell* Cell) {
+bool TCarrelonPrivate::TEditorState::CellTakesEditor(const TCarrelonCell* Cell) {
     return !Cell->GetReadOnly() && !Cell->GetCheckBox() && !Cell->GetButton();
 }
 

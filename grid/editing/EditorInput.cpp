@@ -32,7 +32,7 @@ void TCarrelon::WMChar(TMessage& Message) {
         const char32_t Ch = static_cast<char32_t>(Message.WParam);
         if (GetRow() != -1 && d->FCarrelonOptions.Contains(cloEditing) && Ch >= 32 &&
             d->FEditorOptions.Contains(eoShowOnChar) && !d->EditorState().FEditorShowing &&
-            TCarrelonPrivate::CellTakesEditor(GetCells(GetCol(), GetRow()))) {
+            TCarrelonPrivate::TEditorState::CellTakesEditor(GetCells(GetCol(), GetRow()))) {
             d->ShowEditorChar(Ch);
             return;
         }

@@ -24,7 +24,8 @@ TRect TCarrelonPrivate::EditorRect(int* ScrollTo) {
         if (Top >= 0 && Top < Cell->Row) {
             // The first top row that lifts the cell enough, found at once instead of row by row.
             const TGridAxis& Rows = q->RowAxis();
-            const int t = FirstIndexLifting(Rows, Top, Cell->Row, R.Bottom - ClientHeight);
+            const int t =
+                TEditorState::FirstIndexLifting(Rows, Top, Cell->Row, R.Bottom - ClientHeight);
             if (ScrollTo != nullptr) {
                 const auto Lift = static_cast<int>(Rows.Offset(t) - Rows.Offset(Top));
                 R.Top -= Lift;
@@ -47,8 +48,8 @@ TRect TCarrelonPrivate::EditorRect(int* ScrollTo) {
     return R;
 }
 
-int TCarrelonPrivate::FirstIndexLifting(const TGridAxis& Axis, int From, int Last,
-                                        std::int64_t Lift) {
+int TCarrelonPrivate::TEditorState::FirstIndexLifting(const TGridAxis& Axis, int From, int Last,
+                                                      std::int64_t Lift) {
     if (Last <= From) return Last;
     const std::int64_t Need = Axis.Offset(From) + Lift;
     return std::clamp(Axis.LastStartAtMost(Need - 1) + 1, From + 1, Last);
@@ -147,7 +148,7 @@ void TCarrelon::WMVScroll(TMessage& Message) {
     TCarrelonCell* Cell = GetCells(GetCol(), GetRow());
     if (Cell->Row > Top || Cell->GetEndRow() <= Top) return;
     if (d->FCarrelonOptions.Contains(cloAlwaysShowEditor) &&
-        TCarrelonPrivate::CellTakesEditor(Cell))
+        TCarrelonPrivate::TEditorState::CellTakesEditor(Cell))
         return;
     const int Start = Cell->GetStartCol();
     const int End = Cell->GetEndCol();

@@ -5,6 +5,7 @@
 // names.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -19,6 +20,11 @@ struct TCarrelonPrivate::TEditorState {
     TCarrelonPrivate* const d;  // the private part that holds this one
     TCarrelon* const q;
 
+    // The first index t in (From, Last] whose start lies at least Lift beyond From's: making it
+    // the first scrollable index moves the content by Lift or more.
+    static int FirstIndexLifting(const TGridAxis& Axis, int From, int Last, std::int64_t Lift);
+    // Not read-only, not a check box, not a button.
+    static bool CellTakesEditor(const TCarrelonCell* Cell);
     // Opening and closing behind SetEditorMode.
     void OpenEditor();
     void CloseEditor();

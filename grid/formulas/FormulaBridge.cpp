@@ -9,6 +9,7 @@
 #include "formulas/FormulaErrors.h"
 #include "formulas/ReferenceRewrite.h"
 #include "grid/CarrelonPrivate.h"
+#include "grid/EditRecalculation.h"
 #include "grid/formulas/CarrelonFormulas.h"
 #include "grid/formulas/FormulaState.h"
 #include "grid/model/CarrelonTextRules.h"

@@ -18,7 +18,16 @@ struct TCarrelonPrivate::TInputState {
     // Steps of KeyDown after OnKeyDown: the editor keys, Space on a button, Enter's options, then
     // navigation to the target the key tables give, through the editor gate and DoFocusCell.
     void HandleKey(Word& Key, TShiftState Shift);
+    // The view a page key scrolls to (-1: left to the move).
+    struct TPageView {
+        int LeftCol = -1;
+        int TopRow = -1;
+    };
     TPageView PagingView(Word Key, TShiftState Shift, TGridCoord T) const;
+    // The target of a key with Ctrl, and without; clipboard keys act here and leave it.
+    void CtrlKeyTarget(Word Key, TShiftState Shift, TGridCoord& T);
+    void KeyTarget(Word Key, TShiftState Shift, TGridCoord& T);
+    TGridCoord LeaveGridByTab(TGridCoord T);
     TGridCoord TabTarget(bool Forward);
     // The first column and row navigation may reach.
     int FirstNavigableCol() const;

@@ -83,9 +83,9 @@ void TCarrelonPrivate::TInputState::HandleKey(Word& Key, TShiftState Shift) {
     const TGridCoord Current{q->GetCol(), q->GetRow()};
     TGridCoord T = Current;
     if (Has(Shift, ssCtrl))
-        d->CtrlKeyTarget(Key, Shift, T);
+        CtrlKeyTarget(Key, Shift, T);
     else
-        d->KeyTarget(Key, Shift, T);
+        KeyTarget(Key, Shift, T);
     if (T == Current) return;
     if (d->CheckEditorMode()) return;
 
@@ -97,8 +97,8 @@ void TCarrelonPrivate::TInputState::HandleKey(Word& Key, TShiftState Shift) {
 
 // Ctrl with a key: page sideways, to the view's first row or a page down, to the grid's
 // corners, scroll the view by a row, or a clipboard operation.
-void TCarrelonPrivate::CtrlKeyTarget(Word Key, TShiftState Shift, TGridCoord& T) {
-    const bool RowSelect = FCarrelonOptions.Contains(cloRowSelect);
+void TCarrelonPrivate::TInputState::CtrlKeyTarget(Word Key, TShiftState Shift, TGridCoord& T) {
+    const bool RowSelect = d->FCarrelonOptions.Contains(cloRowSelect);
     const bool CtrlOnly = Shift == TShiftState{ssCtrl};
     const int V = q->GetVisibleRowCount();
     const int W = q->GetVisibleColCount();
@@ -110,32 +110,32 @@ void TCarrelonPrivate::CtrlKeyTarget(Word Key, TShiftState Shift, TGridCoord& T)
             T.Y = std::min(T.Y + PageStep(V), q->GetRowCount() - 1);
             break;
         case VK_HOME:
-            T = {InputState().FirstNavigableCol(), InputState().FirstNavigableRow()};
+            T = {FirstNavigableCol(), FirstNavigableRow()};
             break;
         case VK_END:
             T = {q->GetColCount() - 1, q->GetRowCount() - 1};
             break;
         case VK_LEFT:
-            if (!RowSelect) T.X = std::max(T.X - PageStep(W), InputState().FirstNavigableCol());
+            if (!RowSelect) T.X = std::max(T.X - PageStep(W), FirstNavigableCol());
             break;
         case VK_RIGHT:
             if (!RowSelect) T.X = std::min(T.X + PageStep(W), q->GetColCount() - 1);
             break;
         case VK_UP:
-            if (q->GetTopRow() > FOwnFixedRows) q->SetTopRow(q->GetTopRow() - 1);
+            if (q->GetTopRow() > d->FOwnFixedRows) q->SetTopRow(q->GetTopRow() - 1);
             break;
         case VK_DOWN:
             if (q->GetTopRow() + V < q->GetRowCount()) q->SetTopRow(q->GetTopRow() + 1);
             break;
         case VK_INSERT:
         case 'C':
-            if (CtrlOnly && FCarrelonOptions.Contains(cloCopy)) CopySelectionToClipboard();
+            if (CtrlOnly && d->FCarrelonOptions.Contains(cloCopy)) d->CopySelectionToClipboard();
             break;
         case 'V':
-            if (CtrlOnly && FCarrelonOptions.Contains(cloPaste)) PasteCellsFromClipboard();
+            if (CtrlOnly && d->FCarrelonOptions.Contains(cloPaste)) d->PasteCellsFromClipboard();
             break;
         case 'X':
-            if (CtrlOnly && FCarrelonOptions.Contains(cloCut)) CutSelectionToClipboard();
+            if (CtrlOnly && d->FCarrelonOptions.Contains(cloCut)) d->CutSelectionToClipboard();
             break;
         default:
             break;
@@ -144,17 +144,17 @@ void TCarrelonPrivate::CtrlKeyTarget(Word Key, TShiftState Shift, TGridCoord& T)
 
 // A key without Ctrl. Arrows step over a merged cell as a whole; under row selection Left and
 // Right move a row up or down.
-void TCarrelonPrivate::KeyTarget(Word Key, TShiftState Shift, TGridCoord& T) {
+void TCarrelonPrivate::TInputState::KeyTarget(Word Key, TShiftState Shift, TGridCoord& T) {
     const TCarrelonCell* Current = q->GetCells(q->GetCol(), q->GetRow());
-    const bool RowSelect = FCarrelonOptions.Contains(cloRowSelect);
-    const int FirstCol = InputState().FirstNavigableCol();
-    const int FirstRow = InputState().FirstNavigableRow();
+    const bool RowSelect = d->FCarrelonOptions.Contains(cloRowSelect);
+    const int FirstCol = FirstNavigableCol();
+    const int FirstRow = FirstNavigableRow();
     const int LastCol = q->GetColCount() - 1;
     const int LastRow = q->GetRowCount() - 1;
     const int V = q->GetVisibleRowCount();
     switch (Key) {
         case VK_TAB:
-            T = InputState().TabTarget(!Has(Shift, ssShift));
+            T = TabTarget(!Has(Shift, ssShift));
             break;
         case VK_PRIOR:
             T.Y = std::max(T.Y - PageStep(V), FirstRow);
@@ -198,14 +198,14 @@ void TCarrelonPrivate::KeyTarget(Word Key, TShiftState Shift, TGridCoord& T) {
                 q->SetEditorMode(false);  // the last row: the edit is committed, the cell stays
             break;
         case VK_INSERT:
-            if (Has(Shift, ssShift) && FCarrelonOptions.Contains(cloPaste))
-                PasteCellsFromClipboard();
+            if (Has(Shift, ssShift) && d->FCarrelonOptions.Contains(cloPaste))
+                d->PasteCellsFromClipboard();
             break;
         case VK_DELETE:
             if (Has(Shift, ssShift)) {
-                if (FCarrelonOptions.Contains(cloCut)) CutSelectionToClipboard();
-            } else if (FCarrelonOptions.Contains(cloClearCellOnDel)) {
-                ClearSelectionByKey();
+                if (d->FCarrelonOptions.Contains(cloCut)) d->CutSelectionToClipboard();
+            } else if (d->FCarrelonOptions.Contains(cloClearCellOnDel)) {
+                d->ClearSelectionByKey();
             }
             break;
         case VK_F2:
@@ -219,8 +219,8 @@ void TCarrelonPrivate::KeyTarget(Word Key, TShiftState Shift, TGridCoord& T) {
 // The view a page key scrolls to along with the move: a page down or up, or a page sideways
 // with Ctrl; -1 leaves that part of the view to the move. A view of fewer than two rows
 // (columns) pages by the move alone.
-TCarrelonPrivate::TPageView TCarrelonPrivate::TInputState::PagingView(Word Key, TShiftState Shift,
-                                                                      TGridCoord T) const {
+TCarrelonPrivate::TInputState::TPageView TCarrelonPrivate::TInputState::PagingView(
+    Word Key, TShiftState Shift, TGridCoord T) const {
     TPageView View;
     const bool Ctrl = Has(Shift, ssCtrl);
     const int V = q->GetVisibleRowCount();
@@ -263,7 +263,7 @@ TGridCoord TCarrelonPrivate::TInputState::TabTarget(bool Forward) {
         if (Forward) {
             if (K->GetEndCol() >= LastCol &&
                 (T.Y >= LastRow || (Skip && K->GetEndRow() >= LastRow))) {
-                if (!Through) return d->LeaveGridByTab(T);
+                if (!Through) return LeaveGridByTab(T);
                 // A second wrap: the start lies outside the walk (the fixed parts).
                 if (Wrapped) return Start;
                 T = {FirstCol, FirstRow};
@@ -277,7 +277,7 @@ TGridCoord TCarrelonPrivate::TInputState::TabTarget(bool Forward) {
             // A cell reaching to (or left of) the first column starts its row; no step goes
             // above the first row.
             if (K->GetStartCol() <= FirstCol && (T.Y <= FirstRow || (Skip && K->Row <= FirstRow))) {
-                if (!Through) return d->LeaveGridByTab(T);
+                if (!Through) return LeaveGridByTab(T);
                 if (Wrapped) return Start;
                 T = {LastCol, LastRow};
                 Wrapped = true;
@@ -299,12 +299,12 @@ TGridCoord TCarrelonPrivate::TInputState::TabTarget(bool Forward) {
 
 // The walk reached the grid's end without wrapping: the current column stays, and with
 // toTabOutOfGrid the edit closes and the Tab goes on to the parent, which moves the focus.
-TGridCoord TCarrelonPrivate::LeaveGridByTab(TGridCoord T) {
+TGridCoord TCarrelonPrivate::TInputState::LeaveGridByTab(TGridCoord T) {
     T.X = q->GetCol();
-    if (FTabOptions.Contains(toTabOutOfGrid)) {
+    if (d->FTabOptions.Contains(toTabOutOfGrid)) {
         q->SetEditorMode(false);
         TWinControl* Parent = q->GetParent();
-        if (!EditorShowing() && Parent != nullptr && Parent->HandleAllocated())
+        if (!d->EditorShowing() && Parent != nullptr && Parent->HandleAllocated())
             PostMessageA(Parent->GetHandle(), WM_KEYDOWN, VK_TAB, 0);
     }
     return T;

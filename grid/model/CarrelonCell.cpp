@@ -3,6 +3,7 @@
 #include "grid/model/CarrelonCell.h"
 
 #include "grid/CarrelonPrivate.h"
+#include "grid/EditRecalculation.h"
 #include "grid/model/CarrelonCellPool.h"
 #include "grid/model/CarrelonTextRules.h"
 #include "platform/graphics/Colors.h"

@@ -9,7 +9,7 @@
 namespace carrelon {
 
 // What a merge read from the cells it joins.
-struct TCarrelonPrivate::TMergeScan {
+struct TCarrelonPrivate::TStructureState::TMergeScan {
     AnsiString Text;
     int Count = 0;       // values that are not empty
     Variant First;       // the first of them
@@ -66,7 +66,7 @@ bool TCarrelon::MergeHoriz(int FromCol, int ToCol, int ARow, const AnsiString& S
         if (X->Row != A->Row || X->ReadFEndRow() != A->ReadFEndRow()) return false;
     }
     if (d->CheckEditorMode()) return false;
-    TCarrelonPrivate::TMergeScan Scan;
+    TCarrelonPrivate::TStructureState::TMergeScan Scan;
     const TCarrelonCell* Prev = nullptr;
     for (int k = A->GetEndCol(); k <= B->GetStartCol(); ++k) {
         const TCarrelonCell* X = GetCells(k, ARow);
@@ -93,7 +93,7 @@ bool TCarrelon::MergeVert(int ACol, int FromRow, int ToRow, const AnsiString& Se
         if (Slots[r]->Col != A->Col || Slots[r]->GetEndColObject() != A->GetEndColObject())
             return false;
     if (d->CheckEditorMode()) return false;
-    TCarrelonPrivate::TMergeScan Scan;
+    TCarrelonPrivate::TStructureState::TMergeScan Scan;
     for (int r = A->ReadFEndRow(); r <= B->Row; r = Slots[r]->ReadFEndRow() + 1)
         Scan.Join(Slots[r], Separator);
     d->FStore.CoverRectangle(A, A->Col->GetAbsoluteNumber(), A->Row,
@@ -148,7 +148,7 @@ bool TCarrelon::MergeRect(const TRect& Rect, bool RowMajor, const AnsiString& Co
         Right = Abs[a]->GetCol();
 
     // The joined text: each cell once, at its last visible slot along the joining direction.
-    TCarrelonPrivate::TMergeScan Scan;
+    TCarrelonPrivate::TStructureState::TMergeScan Scan;
     if (RowMajor) {
         for (int r = Top; r <= Bottom; ++r) {
             for (int k = Left; k <= Right; ++k) {

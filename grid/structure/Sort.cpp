@@ -21,7 +21,7 @@ int Sign(int R) {
 }  // namespace
 
 // One sort of the rows by the key column, in the steps it takes.
-struct TCarrelonPrivate::TSortRun {
+struct TCarrelonPrivate::TStructureState::TSortRun {
     // One cell of the key column with the rows it held before the sort.
     struct TKey {
         TCarrelonCell* Cell;
@@ -63,7 +63,7 @@ struct TCarrelonPrivate::TSortRun {
     std::vector<int> KeyRow;      // the new first row of the key cell of each old row
 };
 
-void TCarrelonPrivate::TSortRun::CollectKeys() {
+void TCarrelonPrivate::TStructureState::TSortRun::CollectKeys() {
     const std::vector<TCarrelonCell*>& Slots = KeyColumn->CellList();
     for (int r = 0; r < Rows;) {
         TCarrelonCell* X = Slots[r];
@@ -75,7 +75,7 @@ void TCarrelonPrivate::TSortRun::CollectKeys() {
         Keys.begin();
 }
 
-bool TCarrelonPrivate::TSortRun::OrderKeys() {
+bool TCarrelonPrivate::TStructureState::TSortRun::OrderKeys() {
     TCarrelon* q = P.q;
     const bool ByEvent = static_cast<bool>(q->OnCompareCells);
     const std::uint64_t Before = P.FStore.Changes();
@@ -106,7 +106,7 @@ bool TCarrelonPrivate::TSortRun::OrderKeys() {
     return Unchanged();
 }
 
-void TCarrelonPrivate::TSortRun::PlaceRows() {
+void TCarrelonPrivate::TStructureState::TSortRun::PlaceRows() {
     int Next = 0;
     auto Place = [&](const TKey& K) {
         for (int r = K.Row; r <= K.EndRow; ++r) {
@@ -121,7 +121,7 @@ void TCarrelonPrivate::TSortRun::PlaceRows() {
         Place(Keys[i]);
 }
 
-bool TCarrelonPrivate::TSortRun::CutMergesApart() {
+bool TCarrelonPrivate::TStructureState::TSortRun::CutMergesApart() {
     // Every cut is found first and made in one step, so that a cell that cannot be made
     // leaves every merge as it was.
     std::vector<TCarrelonColumnStore::TCut> Cuts;
@@ -145,7 +145,7 @@ bool TCarrelonPrivate::TSortRun::CutMergesApart() {
     return Cuts.empty() || P.FStore.CutBelow(Cuts);
 }
 
-void TCarrelonPrivate::TSortRun::MoveRowHeights() {
+void TCarrelonPrivate::TStructureState::TSortRun::MoveRowHeights() {
     const std::vector<int>* Heights = P.ReadFRowHeights();
     if (Heights == nullptr) return;
     const std::vector<int> Old = *Heights;

@@ -15,6 +15,11 @@ struct TCarrelonPrivate::TStructureState {
     TCarrelonPrivate* const d;  // the private part that holds this one
     TCarrelon* const q;
 
+    // The end of every merge: value and formula of the surviving cell, selection, recalculation
+    // and re-measuring of ARow.
+    struct TMergeScan;
+    // One sort of the rows by the key column (grid/structure/Sort.cpp).
+    struct TSortRun;
     // Base-grid moves made by the edits: heights and widths move without the grid reacting;
     // with Keep the current cell and anchor stay where they are.
     void MoveBaseRow(int From, int To, bool Keep);

@@ -14,10 +14,6 @@ namespace {
 
 using Access = TCarrelonTestAccess;
 
-// The default grid: 5 x 5, one fixed row and column, columns 64 and rows 18 pixels wide and
-// high, each carrying a one-pixel line at its right and bottom.
-constexpr TRect kSlot11{64, 18, 128, 36};
-
 // The text flags the painter draws with, by what they mean.
 constexpr unsigned kText = DT_NOPREFIX | DT_END_ELLIPSIS;
 constexpr unsigned kWrapped = kText | DT_WORDBREAK | DT_EDITCONTROL;

@@ -115,7 +115,8 @@ TEST(Variant, SharesStringsAndCopiesSafely) {
     a = Variant(5);
     EXPECT_EQ(b.AsString(), "shared text");
     EXPECT_EQ(c.AsString(), "shared text");
-    c = c;  // self-assignment keeps the text alive
+    Variant& Same = c;
+    c = Same;  // self-assignment keeps the text alive
     EXPECT_EQ(c.AsString(), "shared text");
     Variant d = std::move(b);
     EXPECT_TRUE(b.IsEmpty());
