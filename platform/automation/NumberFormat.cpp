@@ -342,6 +342,37 @@ void SplitDigits(double Value, int Decimals, AnsiString& Int, AnsiString& Frac) 
     Int = nonZero == AnsiString::npos ? AnsiString() : Int.substr(nonZero);
 }
 
+// Reads the literal that starts at S[i], if any: quoted text, an escaped character, the blank of
+// "_x", a "*x" fill (shown as nothing) or a "[$text-locale]" currency (its text; other brackets
+// show nothing). Leaves i on the literal's last character.
+bool TakeLiteral(const AnsiString& S, size_t& i, AnsiString& Text) {
+    const char c = S[i];
+    Text.clear();
+    if (c == '"') {
+        const size_t end = S.find('"', i + 1);
+        Text = S.substr(i + 1, (end == AnsiString::npos ? S.size() : end) - i - 1);
+        i = end == AnsiString::npos ? S.size() : end;
+    } else if (c == '\\' && i + 1 < S.size()) {
+        Text = S.substr(++i, 1);
+    } else if (c == '_' && i + 1 < S.size()) {
+        Text = " ";
+        ++i;
+    } else if (c == '*' && i + 1 < S.size()) {
+        ++i;
+    } else if (c == '[') {
+        const size_t end = S.find(']', i);
+        const AnsiString b = S.substr(i + 1, (end == AnsiString::npos ? S.size() : end) - i - 1);
+        if (!b.empty() && b[0] == '$') {
+            const size_t dash = b.find('-');
+            Text = b.substr(1, (dash == AnsiString::npos ? b.size() : dash) - 1);
+        }
+        i = end == AnsiString::npos ? S.size() : end;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 AnsiString FormatNumberSection(const AnsiString& S, double Value) {
     // First pass: count placeholders and find the decimal point, percent, scaling, exponent.
     int intDigits = 0, fracDigits = 0, percent = 0;
@@ -464,26 +495,8 @@ AnsiString FormatNumberSection(const AnsiString& S, double Value) {
     bool intDone = false, fracDone = false;
     for (size_t i = 0; i < S.size(); ++i) {
         const char c = S[i];
-        if (c == '"') {
-            const size_t end = S.find('"', i + 1);
-            out += S.substr(i + 1, (end == AnsiString::npos ? S.size() : end) - i - 1);
-            i = end == AnsiString::npos ? S.size() : end;
-        } else if (c == '\\' && i + 1 < S.size()) {
-            out += S[++i];
-        } else if (c == '_' && i + 1 < S.size()) {
-            out += ' ';
-            ++i;
-        } else if (c == '*' && i + 1 < S.size()) {
-            ++i;
-        } else if (c == '[') {
-            const size_t end = S.find(']', i);
-            const AnsiString b =
-                S.substr(i + 1, (end == AnsiString::npos ? S.size() : end) - i - 1);
-            if (!b.empty() && b[0] == '$') {
-                const size_t dash = b.find('-');
-                out += b.substr(1, (dash == AnsiString::npos ? b.size() : dash) - 1);
-            }
-            i = end == AnsiString::npos ? S.size() : end;
+        if (AnsiString lit; TakeLiteral(S, i, lit)) {
+            out += lit;
         } else if (!inExp && (c == '0' || c == '#' || c == '?')) {
             if (!inFrac) {
                 if (!intDone) {
@@ -733,27 +746,9 @@ AnsiString FormatFractionSection(const AnsiString& S, const TFractionLayout& F, 
     };
     for (size_t i = 0; i < S.size(); ++i) {
         const char c = S[i];
-        if (c == '"') {
-            const size_t end = S.find('"', i + 1);
-            emit(S.substr(i + 1, (end == AnsiString::npos ? S.size() : end) - i - 1), i);
-            i = end == AnsiString::npos ? S.size() : end;
-        } else if (c == '\\' && i + 1 < S.size()) {
-            emit(S.substr(i + 1, 1), i);
-            ++i;
-        } else if (c == '_' && i + 1 < S.size()) {
-            emit(" ", i);
-            ++i;
-        } else if (c == '*' && i + 1 < S.size()) {
-            ++i;
-        } else if (c == '[') {
-            const size_t end = S.find(']', i);
-            const AnsiString b =
-                S.substr(i + 1, (end == AnsiString::npos ? S.size() : end) - i - 1);
-            if (!b.empty() && b[0] == '$') {
-                const size_t dash = b.find('-');
-                emit(b.substr(1, (dash == AnsiString::npos ? b.size() : dash) - 1), i);
-            }
-            i = end == AnsiString::npos ? S.size() : end;
+        const size_t at = i;
+        if (AnsiString lit; TakeLiteral(S, i, lit)) {
+            if (!lit.empty()) emit(lit, at);
         } else if (i == F.NumStart) {
             emit(numText, i);
             i = F.Slash;
